@@ -1,0 +1,150 @@
+#include "display/headless_platform.h"
+
+#include <cmath>
+
+#include "display/errors.h"
+#include "display/program_files.h"
+
+namespace vesk {
+
+HeadlessPlatform::HeadlessPlatform() { set_time_of_day({10, 0, 0, 0}); }
+
+HeadlessPlatform& HeadlessPlatform::type(std::string_view keys) {
+  for (char key : keys) {
+    script_.push_back(Step{std::string(1, key), 0, {}});
+  }
+  return *this;
+}
+
+HeadlessPlatform& HeadlessPlatform::press(std::string key_text) {
+  script_.push_back(Step{std::move(key_text), 0, {}});
+  return *this;
+}
+
+HeadlessPlatform& HeadlessPlatform::pause(double milliseconds) {
+  script_.push_back(Step{std::nullopt, milliseconds, {}});
+  return *this;
+}
+
+HeadlessPlatform& HeadlessPlatform::then(std::function<void()> action) {
+  script_.push_back(Step{std::nullopt, 0, std::move(action)});
+  return *this;
+}
+
+void HeadlessPlatform::type_ahead(std::string_view keys) {
+  for (char key : keys) {
+    keys_.push(std::string(1, key));
+  }
+}
+
+void HeadlessPlatform::set_time_of_day(TimeOfDay time) {
+  const double day_ms =
+      ((time.hours * 60.0 + time.minutes) * 60.0 + time.seconds) * 1000.0 + time.hundredths * 10.0;
+  start_of_day_ms_ = day_ms - now_ms_;
+}
+
+TimeOfDay HeadlessPlatform::time_now() const {
+  const auto total_ms =
+      static_cast<long long>(std::floor(start_of_day_ms_ + now_ms_)) % (24LL * 3600 * 1000);
+  TimeOfDay time;
+  time.hours = static_cast<int>(total_ms / 3600000);
+  time.minutes = static_cast<int>(total_ms / 60000 % 60);
+  time.seconds = static_cast<int>(total_ms / 1000 % 60);
+  time.hundredths = static_cast<int>(total_ms / 10 % 100);
+  return time;
+}
+
+void HeadlessPlatform::open_display() {
+  if (!display_available_) {
+    throw ProgramError(kIllegalFunction, "NO GRAPHICS DISPLAY");
+  }
+  display_open_ = true;
+}
+
+std::string HeadlessPlatform::read_key() {
+  advance(kPollMs);
+  ++key_polls_;
+  if (!keys_.empty()) {
+    return keys_.pop();
+  }
+  while (!script_.empty()) {
+    Step& step = script_.front();
+    if (step.action) {
+      auto action = std::move(step.action);
+      script_.pop_front();
+      action();
+      continue;
+    }
+    if (step.key) {
+      std::string key = std::move(*step.key);
+      script_.pop_front();
+      return key;
+    }
+    if (!pause_until_ms_) {
+      pause_until_ms_ = now_ms_ + step.pause_ms;
+    }
+    if (now_ms_ < *pause_until_ms_) {
+      return {};
+    }
+    pause_until_ms_.reset();
+    script_.pop_front();
+  }
+  throw ScriptEnded{};
+}
+
+TimeOfDay HeadlessPlatform::time_of_day() {
+  advance(kClockReadMs);
+  return time_now();
+}
+
+double HeadlessPlatform::time_when_pending(std::size_t pending) const {
+  // Tones still to finish are those whose end lies after now; the queue holds them.
+  std::size_t unfinished = 0;
+  for (auto tone = tones_.rbegin(); tone != tones_.rend(); ++tone) {
+    if (tone->starts_at_ms + tone->duration_ticks * kTickMs <= now_ms_) {
+      break;
+    }
+    ++unfinished;
+  }
+  if (unfinished <= pending) {
+    return now_ms_;
+  }
+  const RecordedTone& tone = tones_[tones_.size() - 1 - pending];
+  return tone.starts_at_ms + tone.duration_ticks * kTickMs;
+}
+
+void HeadlessPlatform::queue_tone(int frequency_hz, float duration_ticks) {
+  // The sounding tone and the waiting ones together hold the queue's places.
+  now_ms_ = std::max(now_ms_, time_when_pending(kToneQueueLength - 1));
+  double starts_at = now_ms_;
+  if (!tones_.empty()) {
+    const RecordedTone& last = tones_.back();
+    starts_at = std::max(starts_at, last.starts_at_ms + last.duration_ticks * kTickMs);
+  }
+  tones_.push_back(RecordedTone{frequency_hz, duration_ticks, now_ms_, starts_at});
+}
+
+void HeadlessPlatform::wait_for_tones() { now_ms_ = std::max(now_ms_, time_when_pending(0)); }
+
+void HeadlessPlatform::start_program(std::string_view name) {
+  if (!find_program(name)) {
+    throw ProgramError(kFileNotFound, std::string(name) + " NOT FOUND");
+  }
+  throw ProgramStarted{std::string(name)};
+}
+
+void HeadlessPlatform::show_last_words(const Screen& screen) {
+  last_words_.clear();
+  for (int row = 1; row <= kTextRows; ++row) {
+    std::string line;
+    for (int column = 1; column <= kTextColumns; ++column) {
+      line += static_cast<char>(screen.cell(row, column).character);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) {
+      last_words_ += line + "\n";
+    }
+  }
+}
+
+}  // namespace vesk

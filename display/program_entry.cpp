@@ -1,0 +1,18 @@
+#include "display/program_entry.h"
+
+#include "display/errors.h"
+#include "display/sdl_platform.h"
+
+namespace vesk {
+
+int run_program(ProgramFlow flow) {
+  SdlPlatform platform;
+  Machine machine(platform);
+  try {
+    return flow(machine);
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,61 @@
+#include "display/program_files.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+namespace vesk {
+namespace {
+
+bool is_runnable(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool is_readable(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
+std::filesystem::path executable_directory() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+std::optional<std::filesystem::path> find_program_in(std::string_view name,
+                                                     const std::filesystem::path& current,
+                                                     const std::filesystem::path& beside) {
+  // Only a bare name is looked up: no folder part can steer the lookup elsewhere.
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
+    return std::nullopt;
+  }
+  for (const auto& folder : {current, beside}) {
+    auto candidate = folder / std::filesystem::path(name);
+    if (is_runnable(candidate)) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> find_program(std::string_view name) {
+  return find_program_in(name, std::filesystem::current_path(), executable_directory());
+}
+
+std::optional<std::filesystem::path> find_data_file(std::string_view name) {
+  const std::filesystem::path folders[] = {std::filesystem::current_path(),
+                                           executable_directory(),
+                                           std::filesystem::path(VESK_INSTALLED_DATA_DIR)};
+  for (const auto& folder : folders) {
+    auto candidate = folder / std::filesystem::path(name);
+    if (is_readable(candidate)) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vesk

@@ -1,0 +1,23 @@
+#pragma once
+// Where the suite finds its programs and its data file: the current directory first, then
+// the folder of the running executable, then (for data) the installed data folder.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace vesk {
+
+std::filesystem::path executable_directory();
+
+// The named program in the current directory, else beside the running executable.
+std::optional<std::filesystem::path> find_program(std::string_view name);
+// The same lookup over explicit folders, for tests.
+std::optional<std::filesystem::path> find_program_in(std::string_view name,
+                                                     const std::filesystem::path& current,
+                                                     const std::filesystem::path& beside);
+
+// The data file: the current directory, beside the executable, the installed data folder.
+std::optional<std::filesystem::path> find_data_file(std::string_view name);
+
+}  // namespace vesk

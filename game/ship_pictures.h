@@ -1,0 +1,19 @@
+#pragma once
+// The ten ship pictures, drawn from their picture numbers with lines, fills and strokes.
+
+#include "display/screen.h"
+#include "game/game_state.h"
+
+namespace vesk {
+
+// Class index 0..4 (C, B, S, D, P).
+void draw_along_row_picture(Screen& screen, int ship_class, const PictureNumbers& numbers);
+void draw_down_column_picture(Screen& screen, int ship_class, const PictureNumbers& numbers);
+// The form chosen by the class's orientation flag, from its stored picture numbers.
+void draw_ship_picture(Screen& screen, const GameState& state, int ship_class);
+// Every square 0..99 in order, and at each the classes C..P whose drawing key it is.
+void redraw_player_fleet(Screen& screen, const GameState& state);
+// The five legend pictures with their fixed numbers.
+void draw_legend_pictures(Screen& screen);
+
+}  // namespace vesk
