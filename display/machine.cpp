@@ -1,5 +1,7 @@
 #include "display/machine.h"
 
+#include <cstdlib>
+
 #include "display/clock_text.h"
 #include "display/errors.h"
 
@@ -40,6 +42,11 @@ void Machine::play_tone(int frequency_hz, float duration_ticks) {
   if (!music_background_) {
     platform_.wait_for_tones();
   }
+}
+
+void Machine::start_program(std::string_view name) {
+  platform_.start_program(name);
+  std::abort();  // a platform's start_program never returns
 }
 
 std::string Machine::clock_text() { return vesk::clock_text(platform_.time_of_day()); }

@@ -31,7 +31,7 @@ class Machine {
   std::string clock_text();
   void random_seed(double number) { random_.seed(number); }
   float random_value() { return random_.next_value(); }
-  [[noreturn]] void start_program(std::string_view name) { platform_.start_program(name); }
+  [[noreturn]] void start_program(std::string_view name);
   void idle() { platform_.idle(); }
   void show_last_words() { platform_.show_last_words(screen); }
 

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "display/error_trap.h"
+#include "display/headless_platform.h"
+#include "display/program_files.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TemporaryFolder {
+  fs::path path;
+  TemporaryFolder() {
+    char pattern[] = "/tmp/vesk-test-XXXXXX";
+    path = ::mkdtemp(pattern);
+  }
+  ~TemporaryFolder() { fs::remove_all(path); }
+  void add_program(const std::string& name) const {
+    std::ofstream(path / name) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(path / name, fs::perms::owner_all);
+  }
+};
+
+TEST(ProgramLookup, CurrentDirectoryFirstThenBesideTheExecutable) {
+  TemporaryFolder current;
+  TemporaryFolder beside;
+  beside.add_program("VESKSOLO");
+  EXPECT_EQ(find_program_in("VESKSOLO", current.path, beside.path), beside.path / "VESKSOLO");
+  current.add_program("VESKSOLO");
+  EXPECT_EQ(find_program_in("VESKSOLO", current.path, beside.path), current.path / "VESKSOLO");
+  EXPECT_FALSE(find_program_in("VESKLINK", current.path, beside.path));
+}
+
+TEST(ProgramLookup, OnlyBareNamesAreLookedUp) {
+  TemporaryFolder current;
+  current.add_program("VESKSOLO");
+  for (const char* name : {"", "../VESKSOLO", "/bin/sh", ".", ".."}) {
+    EXPECT_FALSE(find_program_in(name, current.path, current.path)) << name;
+  }
+}
+
+TEST(ProgramLookup, AFileThatCannotRunIsNotAProgram) {
+  TemporaryFolder current;
+  std::ofstream(current.path / "VESKSOLO") << "data";
+  fs::permissions(current.path / "VESKSOLO", fs::perms::owner_read);
+  EXPECT_FALSE(find_program_in("VESKSOLO", current.path, current.path));
+}
+
+TEST(ErrorTrap, GraphicsMissingGivesTheYellowMessageAndStatusOne) {
+  HeadlessPlatform platform;
+  platform.set_display_available(false);
+  Machine machine(platform);
+  const int status = run_with_error_trap(machine, [&] {
+    machine.set_screen_mode(7);
+    return 0;
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(machine.screen.mode(), ScreenMode::text);
+  EXPECT_EQ(platform.last_words(), "EGA or VGA graphics required...\n");
+  EXPECT_EQ(machine.screen.cell(1, 1), (TextCell{'E', 14, 0}));
+}
+
+TEST(ErrorTrap, OtherErrorsGiveTheGenericReport) {
+  HeadlessPlatform platform;
+  Machine machine(platform);
+  const int status = run_with_error_trap(machine, [&]() -> int {
+    machine.set_screen_mode(7);
+    throw ProgramError(kFileNotFound, "VESKARON.DAT NOT FOUND");
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(platform.last_words(), "ERROR 53: VESKARON.DAT NOT FOUND\n");
+}
+
+TEST(ErrorTrap, ScriptEndAndProgramExitPassThrough) {
+  HeadlessPlatform platform;
+  Machine machine(platform);
+  EXPECT_THROW(run_with_error_trap(machine, [&] { return machine.read_key().empty() ? 0 : 1; }),
+               ScriptEnded);
+  EXPECT_THROW(run_with_error_trap(machine, []() -> int { throw ProgramExit{0}; }), ProgramExit);
+}
+
+TEST(ProgramStart, HeadlessHandOverNeedsTheProgramToExist) {
+  TemporaryFolder current;
+  const fs::path previous = fs::current_path();
+  fs::current_path(current.path);
+  HeadlessPlatform platform;
+  Machine machine(platform);
+  try {
+    machine.start_program("VESKSTANDIN");
+    ADD_FAILURE();
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.number(), kFileNotFound);
+    EXPECT_STREQ(error.what(), "VESKSTANDIN NOT FOUND");
+  }
+  current.add_program("VESKSTANDIN");
+  try {
+    machine.start_program("VESKSTANDIN");
+  } catch (const ProgramStarted& started) {
+    EXPECT_EQ(started.name, "VESKSTANDIN");
+  }
+  fs::current_path(previous);
+}
+
+}  // namespace
+}  // namespace vesk
