@@ -1,0 +1,165 @@
+#include "game/fleet_placement.h"
+
+#include "display/glyphs.h"
+#include "game/board_labels.h"
+#include "game/game_keys.h"
+#include "game/ship_data.h"
+#include "game/ship_pictures.h"
+
+namespace vesk {
+namespace {
+
+struct HighlightBox {
+  int x;
+  int y;
+  std::string_view strokes;
+};
+
+constexpr HighlightBox kHighlightBoxes[5] = {
+    {0, 10, "R67 D23 L67 U23"}, {3, 37, "R57 D22 L57 U22"}, {4, 62, "R53 D22 L53 U22"},
+    {4, 88, "R53 D21 L53 U21"}, {7, 112, "R41 D20 L41 U20"},
+};
+
+// The last allowed start row (down a column) and column (along a row) of C, B, S, D.
+constexpr std::string_view kLastStartRow = "FGHI";
+constexpr std::string_view kLastStartColumn = "5678";
+
+void draw_highlight_box(Screen& screen, int ship_class, int colour) {
+  const HighlightBox& box = kHighlightBoxes[ship_class];
+  screen.set_colour(colour);
+  screen.draw_shape(box.x, box.y, box.strokes);
+}
+
+void draw_caption(Screen& screen, int colour) {
+  screen.set_colour(colour);
+  struct Letter {
+    int x;
+    int y;
+    char character;
+  };
+  // "PLACE" in the 9-row capitals, placed by pen points, then three points.
+  for (const Letter& letter : {Letter{11, 8, 'P'}, Letter{19, 8, 'L'}, Letter{27, 8, 'A'},
+                               Letter{44, 7, 'C'}, Letter{53, 8, 'E'}}) {
+    screen.draw_shape(letter.x, letter.y, find_glyph(GlyphFamily::capitals_9, letter.character).strokes);
+  }
+  for (int x : {56, 59, 62}) {
+    screen.plot_point(x, 8);
+  }
+}
+
+// Waits for a key the placement acts on; "" after a quit key, which is stored.
+std::string first_placement_key(Machine& machine, GameState& state) {
+  for (;;) {
+    const std::string key = read_upper_key(machine);
+    if (is_quit_key(key)) {
+      state.quit_key = key;
+      return {};
+    }
+    if (key == "S") {
+      toggle_sound(machine, state);
+    } else if (is_column_digit(key) || is_row_letter(key)) {
+      machine.screen.set_colour(4);
+      draw_label(machine.screen, Board::fleet, key[0]);
+      return key;
+    }
+  }
+}
+
+std::string second_placement_key(Machine& machine, GameState& state, int ship_class,
+                                 const std::string& first) {
+  for (;;) {
+    const std::string key = read_upper_key(machine);
+    if (is_quit_key(key)) {
+      state.quit_key = key;
+      return {};
+    }
+    if (key == "S") {
+      toggle_sound(machine, state);
+    }
+    if (accepts_second_key(ship_class, first, key)) {
+      machine.screen.set_colour(4);
+      draw_label(machine.screen, Board::fleet, key[0]);
+      return key;
+    }
+  }
+}
+
+}  // namespace
+
+bool accepts_second_key(int ship_class, const std::string& first, const std::string& second) {
+  const bool digit_first = first < ":";
+  if (digit_first ? second < ":" : second > "@") {
+    return false;  // both keys of one kind
+  }
+  if (ship_class < 4) {
+    const std::string bound(1, digit_first ? kLastStartRow[ship_class]
+                                           : kLastStartColumn[ship_class]);
+    if (second > bound) {
+      return false;
+    }
+  }
+  return is_column_digit(second) || is_row_letter(second);
+}
+
+bool place_one_ship(Screen& screen, GameState& state, int ship_class, int start, bool along_row) {
+  PlacedShip& ship = state.ships[ship_class];
+  const int length = kShipClasses[ship_class].length;
+  const int step = along_row ? 1 : 10;
+  if (along_row) {
+    ship.orientation = 1;
+  }
+  for (int part = 0; part < length; ++part) {
+    if (state.player_grid[start + step * part] != kOpenWater) {
+      --state.ship_being_placed;
+      ship.orientation = 0;
+      return false;
+    }
+  }
+  for (int part = 0; part < length; ++part) {
+    state.player_grid[start + step * part] = static_cast<CellCode>(kShipClasses[ship_class].letter);
+  }
+  ship.drawing_key_square = along_row ? start : start + 10 * (length - 1);
+  const auto& table = state.picture_tables[ship_table_number(ship_class, along_row)];
+  ship.numbers = picture_numbers(table[start], along_row);
+  draw_ship_picture(screen, state, ship_class);
+  return true;
+}
+
+bool place_player_fleet(Machine& machine, GameState& state) {
+  Screen& screen = machine.screen;
+  draw_caption(screen, 5);
+  state.ship_being_placed = 0;
+  for (;;) {
+    ++state.ship_being_placed;
+    if (state.ship_being_placed == 7) {
+      return true;
+    }
+    if (state.ship_being_placed == 6) {
+      draw_highlight_box(screen, 4, 0);
+      draw_caption(screen, 0);
+      continue;
+    }
+    const int ship_class = state.ship_being_placed - 1;
+    if (ship_class > 0) {
+      draw_highlight_box(screen, ship_class - 1, 0);
+    }
+    draw_highlight_box(screen, ship_class, 5);
+
+    const std::string first = first_placement_key(machine, state);
+    if (first.empty()) {
+      return false;
+    }
+    const std::string second = second_placement_key(machine, state, ship_class, first);
+    if (second.empty()) {
+      return false;
+    }
+    if (is_column_digit(first)) {
+      place_one_ship(screen, state, ship_class, 10 * (second[0] - 'A') + (first[0] - '0'), false);
+    } else {
+      place_one_ship(screen, state, ship_class, 10 * (first[0] - 'A') + (second[0] - '0'), true);
+    }
+    draw_board_labels(screen, Board::fleet);
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,25 @@
+#include "game/game_keys.h"
+
+#include "display/key_buffer.h"
+#include "game/messages.h"
+
+namespace vesk {
+
+bool is_quit_key(const std::string& key) { return key == "Q" || key == std::string(1, kEscape); }
+
+bool is_row_letter(const std::string& key) {
+  return key.size() == 1 && key[0] >= 'A' && key[0] <= 'J';
+}
+
+bool is_column_digit(const std::string& key) {
+  return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
+}
+
+std::string read_upper_key(Machine& machine) { return to_upper(machine.read_key()); }
+
+void toggle_sound(Machine& machine, GameState& state) {
+  state.sound_on = !state.sound_on;
+  show_sound_switch(machine.screen, state.sound_on);
+}
+
+}  // namespace vesk

@@ -1,0 +1,277 @@
+#include "tests/solo_game_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/fleet_placement.h"
+
+namespace vesk {
+namespace {
+
+using testing::kPlacementAlongRows;
+using testing::SoloRun;
+
+int count_colour(const Screen& screen, int left, int top, int right, int bottom, int colour) {
+  int count = 0;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      count += screen.pixel(x, y) == colour ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+TEST(SoloStart, FillsTheScreenLightBlueAndAsksForTheLevel) {
+  SoloRun run;
+  run.run();
+  ASSERT_TRUE(run.script_ended);
+  const Screen& screen = run.machine.screen;
+  EXPECT_EQ(screen.mode(), ScreenMode::graphics);
+  EXPECT_EQ(screen.pixel(0, 0), 9);
+  EXPECT_EQ(screen.pixel(319, 199), 9);
+  EXPECT_EQ(screen.pixel(71, 2), 15);  // inside the white level box
+}
+
+TEST(SoloStart, QuitKeysAtTheLevelQuestionEndTheProgram) {
+  for (const char* key : {"q", "Q", "\x1b"}) {
+    SoloRun run;
+    run.platform.press(extended_key(72)).type("x").press(key);
+    run.run();
+    EXPECT_EQ(run.status, 0) << key;
+    EXPECT_EQ(count_colour(run.machine.screen, 0, 0, 319, 199, 0), 320 * 200) << key;
+  }
+}
+
+TEST(SoloStart, NoDisplayGivesTheGraphicsMessage) {
+  SoloRun run;
+  run.platform.set_display_available(false);
+  run.run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.platform.last_words(), "EGA or VGA graphics required...\n");
+}
+
+TEST(SoloLevel, TheDigitSetsTheMissAllowanceAndDrawsTheBattleScreen) {
+  SoloRun run;
+  run.platform.type("7");
+  run.run();
+  EXPECT_EQ(run.state.skill_level, '7');
+  EXPECT_EQ(run.state.miss_allowance, 75);
+  EXPECT_EQ(run.state.fleet_points[99], (ScreenPoint{272, 175}));
+  EXPECT_EQ(run.state.ship_being_placed, 1);
+  EXPECT_EQ(run.machine.screen.pixel(300, 59), 12);  // the level digit
+}
+
+TEST(Placement, SecondKeyRulesByCharacterCode) {
+  struct Case {
+    int ship_class;
+    const char* first;
+    const char* second;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {0, "0", "G", false}, {0, "G", "6", false}, {0, "F", "0", true}, {0, "0", "F", true},
+      {0, "3", "4", false}, {0, "A", "B", false}, {0, "3", "K", false}, {4, "9", "J", true},
+      {4, "J", "9", true},  {3, "0", "I", true},  {3, "0", "J", false}, {3, "A", "8", true},
+      {3, "A", "9", false}, {1, "A", "6", true},  {1, "A", "7", false}, {2, "0", "H", true},
+      {0, "A", "S", false}, {4, "0", "S", false}, {0, "A", "", false},  {4, "A", "\x1b", false},
+      {4, "0", std::string(1, '\0').append("H").c_str(), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(accepts_second_key(c.ship_class, c.first, c.second), c.accepted)
+        << c.ship_class << " " << c.first << " " << c.second;
+  }
+}
+
+TEST(Placement, KeyOrderChoosesTheDirection) {
+  SoloRun run;
+  run.platform.type("5").type("3a").type("a3");  // C down column 3, then B across it
+  run.run();
+  // C in column 3 from row A: 3, 13, 23, 33, 43.
+  for (int square : {3, 13, 23, 33, 43}) {
+    EXPECT_EQ(run.state.player_grid[square], 'C') << square;
+  }
+  EXPECT_EQ(run.state.ships[0].orientation, 0);
+  EXPECT_EQ(run.state.ships[0].drawing_key_square, 43);
+  // B "A" then "3" crosses C at 3: refused, the counter stays on B.
+  EXPECT_EQ(run.state.player_grid[4], kOpenWater);
+  EXPECT_EQ(run.state.ship_being_placed, 2);
+  EXPECT_EQ(run.state.ships[1].orientation, 0);
+}
+
+TEST(Placement, AcceptsAlongARowAndLowerCase) {
+  SoloRun run;
+  run.platform.type("5").type("a3");
+  run.run();
+  for (int square : {3, 4, 5, 6, 7}) {
+    EXPECT_EQ(run.state.player_grid[square], 'C') << square;
+  }
+  EXPECT_EQ(run.state.ships[0].orientation, 1);
+  EXPECT_EQ(run.state.ships[0].drawing_key_square, 3);
+}
+
+TEST(Placement, RefusedKeysLeaveTheFirstLabelRed) {
+  SoloRun run;
+  run.platform.type("5").type("0G");
+  run.platform.then([&] {
+    // The fleet board's "0" label (first point at (107,106)) is red; "G" was refused.
+    EXPECT_EQ(run.machine.screen.pixel(107, 106), 4);
+    EXPECT_EQ(run.machine.screen.pixel(54, 148), 11);
+  });
+  run.platform.type("F");
+  run.platform.then([&] {
+    EXPECT_EQ(run.machine.screen.pixel(107, 106), 11);  // restored
+  });
+  run.run();
+  for (int square : {50, 60, 70, 80, 90}) {
+    EXPECT_EQ(run.state.player_grid[square], 'C') << square;
+  }
+}
+
+TEST(Placement, PCanStandOnTheLastSquare) {
+  SoloRun run;
+  run.platform.type("5").type("A0B0C0D0").type("9J");
+  run.run();
+  EXPECT_EQ(run.state.player_grid[99], 'P');
+  EXPECT_EQ(run.state.ships[4].drawing_key_square, 99);
+}
+
+TEST(Placement, QuitRevealsNothingAndAsksTheQuestion) {
+  for (const char* quit : {"Q", "\x1b"}) {
+    SoloRun run;
+    run.platform.type("5").type("A0").type("B").press(quit).type("N");
+    run.run();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.state.quit_key, quit);
+    EXPECT_EQ(run.state.player_grid[0], 'C');
+    EXPECT_EQ(run.platform.tones().size(), 0U);
+  }
+}
+
+// Fires at every square of the computer's fleet as soon as it is hidden.
+void fire_at_every_ship(SoloRun& run) {
+  run.platform.then([&run] {
+    for (int square : run.computer_ship_squares()) {
+      run.platform.type(SoloRun::square_keys(square));
+    }
+    run.platform.then([&run] {
+      const Screen& screen = run.machine.screen;
+      // The win line, once, and no short question over it; five C pegs, the fifth at 54.
+      EXPECT_EQ(screen.pixel(30, 191), 4);
+      EXPECT_EQ(screen.pixel(54, 16), 4);
+      EXPECT_EQ(run.state.player_hits_total, 15);
+      EXPECT_TRUE(run.state.end_line_written);
+    });
+    run.platform.type("N");
+  });
+}
+
+TEST(SoloGame, ThePlayerWins) {
+  SoloRun run;
+  run.platform.type("9").type(kPlacementAlongRows);
+  fire_at_every_ship(run);
+  run.run();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.state.player_hits_total, 15);
+  EXPECT_LT(run.state.computer_hits_total, 15);
+  EXPECT_EQ(run.state.opening_side, Side::player);  // this game opened with the computer
+}
+
+TEST(SoloGame, TheComputerWinsAtLevelZeroWithAtMostFiveMisses) {
+  SoloRun run;
+  run.platform.type("0").type(kPlacementAlongRows);
+  run.platform.then([&run] {
+    for (int square : run.computer_water_squares()) {
+      run.platform.type(SoloRun::square_keys(square));
+    }
+  });
+  run.run();
+  ASSERT_TRUE(run.script_ended);  // at the play-again question
+  EXPECT_EQ(run.state.computer_hits_total, 15);
+  EXPECT_LE(run.state.computer_miss_count, 5);
+  EXPECT_TRUE(run.state.end_line_written);
+  const Screen& screen = run.machine.screen;
+  EXPECT_EQ(screen.pixel(33, 185), 4);  // the defeat line's "Y"
+  // The reveal: every computer ship square not fired at carries its yellow letter.
+  int yellow = count_colour(screen, 92, 5, 212, 105, 14);
+  EXPECT_GT(yellow, 0);
+}
+
+TEST(SoloGame, QuitDuringATurnRevealsAndAsksOnly) {
+  for (const char* quit : {"Q", "\x1b"}) {
+    SoloRun run;
+    run.platform.type("9").type(kPlacementAlongRows).type("A").press(quit);
+    run.run();
+    ASSERT_TRUE(run.script_ended);
+    EXPECT_EQ(run.state.quit_key, quit);
+    EXPECT_FALSE(run.state.end_line_written);
+    const Screen& screen = run.machine.screen;
+    EXPECT_EQ(screen.pixel(110, 191), 4);  // "PLAY AGAIN? Y/N" from x 110
+    EXPECT_EQ(screen.pixel(33, 185), 1);   // no defeat line
+    EXPECT_GT(count_colour(screen, 92, 5, 212, 105, 14), 0);
+  }
+}
+
+TEST(SoloGame, ReplayOpensWithTheOtherSideAndKeepsTheTargetMode) {
+  SoloRun run;
+  run.platform.type("9").type(kPlacementAlongRows).type("Q");
+  run.platform.then([&run] { run.state.target_mode = 3; });
+  run.platform.type("Y");
+  run.platform.then([&run] {
+    EXPECT_EQ(run.state.player_grid[0], kOpenWater);
+    EXPECT_EQ(run.state.computer_hits_total, 0);
+  });
+  run.platform.type("9").type(kPlacementAlongRows);
+  run.platform.then([&run] {
+    // The second game opens with the player: no computer shot yet.
+    EXPECT_EQ(run.state.computer_hits_total + run.state.computer_miss_count, 0);
+    EXPECT_EQ(run.state.target_mode, 3);
+    EXPECT_EQ(run.state.opening_side, Side::computer);
+  });
+  run.run();
+}
+
+TEST(SoloGame, RepeatedSquareIsRefusedSilently) {
+  SoloRun run;
+  run.platform.type("9").type(kPlacementAlongRows);
+  run.platform.then([&run] {
+    const int water = run.computer_water_squares().front();
+    run.platform.type(SoloRun::square_keys(water));
+    run.platform.then([&run] { run.platform.clear_tones(); });
+    run.platform.type(SoloRun::square_keys(water));
+    run.platform.then([&run] {
+      // Before the computer's next shot: the repeat made no sound and changed nothing.
+      EXPECT_TRUE(run.platform.tones().empty());
+      EXPECT_EQ(run.machine.screen.pixel(94, 19), 11);  // the "A" row label is light cyan
+    });
+  });
+  run.run();
+}
+
+TEST(SoundSwitch, OffQueuesNoNewToneAndTwiceRestoresSoundOn) {
+  SoloRun run;
+  run.platform.type("9");
+  run.platform.then([&run] {
+    run.platform.clear_tones();
+    EXPECT_EQ(run.machine.screen.pixel(305, 39), 1);  // "N" of "SOUND ON"
+  });
+  run.platform.type("S");
+  run.platform.then([&run] {
+    EXPECT_FALSE(run.state.sound_on);
+    EXPECT_EQ(run.machine.screen.pixel(312, 39), 1);  // the second "F"
+  });
+  run.platform.type(kPlacementAlongRows);
+  run.platform.then([&run] {
+    EXPECT_TRUE(run.platform.tones().empty());  // no signal at the battle's start
+    run.platform.type("S");
+  });
+  run.platform.then([&run] {
+    EXPECT_TRUE(run.state.sound_on);
+    EXPECT_EQ(run.machine.screen.pixel(312, 39), 15);
+    EXPECT_EQ(run.machine.screen.pixel(305, 39), 1);
+  });
+  run.run();
+}
+
+}  // namespace
+}  // namespace vesk
