@@ -1,0 +1,131 @@
+# Shared by the real-window checks: a virtual X server, a program in its window, keys sent
+# to it, screenshots taken with F12 and their pixels checked. Source it; not a test itself.
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+start_virtual_display() {
+  if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "Xvfb or xdotool missing: run tools/install-dependencies"
+    exit 1
+  fi
+  work=$(mktemp -d)
+  local number
+  for number in $(seq 90 140); do
+    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+      break
+    fi
+  done
+  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$number"
+  export SDL_AUDIODRIVER=dummy
+  trap stop_virtual_display EXIT
+  local tries
+  for tries in $(seq 50); do
+    if xdotool getdisplaygeometry >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "the virtual display did not start"
+  exit 1
+}
+
+stop_virtual_display() {
+  if [ -n "${program_pid:-}" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# start_program NAME: runs bin/NAME with the work folder as current directory.
+start_program() {
+  (cd "$work" && exec "$bin/$1") >"$work/$1.out" 2>"$work/$1.err" &
+  program_pid=$!
+  wait_for_window
+}
+
+wait_for_window() {
+  local tries
+  for tries in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name 'VESK' 2>/dev/null | head -1 || true)
+    if [ -n "$window" ]; then
+      xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" 2>/dev/null || true
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no window appeared"
+  exit 1
+}
+
+send_keys() {
+  local key
+  for key in "$@"; do
+    xdotool key --window "$window" "$key"
+    sleep 0.05
+  done
+}
+
+shots_taken=0
+# screenshot: presses F12 and waits for the next VESKnnnn.PNG; its path is in $shot.
+screenshot() {
+  shots_taken=$((shots_taken + 1))
+  shot=$(printf '%s/VESK%04d.PNG' "$work" "$shots_taken")
+  send_keys F12
+  local tries
+  for tries in $(seq 50); do
+    if [ -s "$shot" ]; then
+      sleep 0.1
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no screenshot $shot"
+  exit 1
+}
+
+# expect_pixels SIZE X,Y=RRGGBB ...: checks the last screenshot.
+expect_pixels() {
+  python3 "$here/png_pixels.py" "$shot" "$@" || exit 1
+}
+
+# wait_for_pixels SECONDS SIZE X,Y=RRGGBB ...: screenshots until the pixels are there.
+wait_for_pixels() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    screenshot
+    if python3 "$here/png_pixels.py" "$shot" "$@" >/dev/null; then
+      return 0
+    fi
+    sleep 0.5
+  done
+  python3 "$here/png_pixels.py" "$shot" "$@"
+  exit 1
+}
+
+# expect_exit STATUS: waits for the program to end and checks its exit status.
+expect_exit() {
+  local tries status
+  for tries in $(seq 100); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      break
+    fi
+    sleep 0.1
+  done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    echo "the program did not end"
+    exit 1
+  fi
+  wait "$program_pid"
+  status=$?
+  program_pid=
+  if [ "$status" -ne "$1" ]; then
+    echo "exit status $status, expected $1"
+    cat "$work"/*.err 2>/dev/null
+    exit 1
+  fi
+}
