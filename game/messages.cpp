@@ -222,6 +222,12 @@ void write_play_again_question(Screen& screen) {
   write_strip_line(screen, kRed, kPlayAgainQuestion);
 }
 
+void show_play_again_question(Screen& screen, const GameState& state) {
+  if (!state.end_line_written) {
+    write_play_again_question(screen);
+  }
+}
+
 void reveal_computer_fleet(Screen& screen, const GameState& state) {
   screen.set_colour(kYellow);
   for (int square = 0; square < 100; ++square) {
