@@ -1,5 +1,7 @@
 #include "game/board_labels.h"
 
+#include <string>
+
 #include "display/errors.h"
 #include "game/battle_screen.h"
 #include "game/board_label_glyphs.h"
@@ -45,10 +47,16 @@ void draw_board_labels(Screen& screen, Board board) {
 
 void add_hit_peg(Screen& screen, GameState& state, char ship_letter) {
   const int ship_class = ship_class_index(ship_letter);
-  if (ship_class < 0) {
+  const LegendPeg* found = nullptr;
+  for (const LegendPeg& candidate : kLegendPegs) {
+    if (candidate.letter == ship_letter) {
+      found = &candidate;
+    }
+  }
+  if (found == nullptr || ship_class < 0) {
     throw ProgramError(kIllegalFunction, std::string("NO SHIP CLASS ") + ship_letter);
   }
-  const LegendPeg& peg = kLegendPegs[ship_class];
+  const LegendPeg& peg = *found;
   int offset = 0;
   if (peg.steps) {
     offset = state.peg_offsets[ship_class];
