@@ -21,6 +21,9 @@ void write_moving_into_position(Screen& screen, int colour);
 void write_win_line(Screen& screen);
 void write_defeat_line(Screen& screen);
 void write_play_again_question(Screen& screen);
+// The question as the play-again step shows it: written only when no game-end line
+// (`state.end_line_written`) already ends with it.
+void show_play_again_question(Screen& screen, const GameState& state);
 
 // Every computer square still holding a ship letter gets its yellow class letter.
 void reveal_computer_fleet(Screen& screen, const GameState& state);
