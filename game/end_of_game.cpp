@@ -29,9 +29,7 @@ bool lose_or_quit_sequence(Machine& machine, GameState& state) {
 
 bool play_again_question(Machine& machine, GameState& state) {
   machine.screen.set_colour(4);
-  if (!state.end_line_written) {
-    write_play_again_question(machine.screen);
-  }
+  show_play_again_question(machine.screen, state);
   for (;;) {
     const std::string key = read_upper_key(machine);
     if (key == "Y") {
