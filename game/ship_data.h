@@ -20,11 +20,11 @@ int ship_table_number(int ship_class, bool along_row);
 // ship fits (0..59 for C); along a row the fitting columns of each row in turn (0..5, 10..15…).
 std::vector<int> ship_table_start_squares(int table);
 
-// Fields end at CR LF, a bare LF or a comma; leading blanks are skipped. Fewer than 800
+// Fields end at CR LF, a bare LF (or CR) or a comma; leading blanks are skipped. Fewer than 800
 // fields is error 62; fields after the 800th are ignored.
 ShipPictureTables parse_ship_data(std::string_view content);
 // Finds the file (current directory, beside the executable, installed data folder) and reads
-// it whole: missing is error 53.
+// its first 800 fields: missing is error 53.
 ShipPictureTables read_ship_data();
 ShipPictureTables read_ship_data(const std::filesystem::path& path);
 

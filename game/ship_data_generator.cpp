@@ -51,10 +51,14 @@ PictureNumbers down_column(int ship_class, int row, int column) {
   if (ship_class == kPtBoat) {
     y1 = y2 - 4;  // short, so that its slant stays small enough for its paint seed
   }
+  if (ship_class == kCarrier && (y2 - y1) % 2 != 0) {
+    // The island and its seeds are placed at y1 + h / 2: an even h keeps them on whole pixels.
+    ++y1;
+  }
   const double shift = column_middle_x(column, y1) - column_middle_x(column, y2);
   double s = std::round(shift);
   if (ship_class == kCarrier) {
-    // The island is drawn from x1 − s / 2: an even s keeps it and its seeds on whole pixels.
+    // Likewise across: the island is drawn from x1 − s / 2.
     s = 2 * std::round(shift / 2);
   }
   PictureNumbers numbers;
