@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ship_data.h"
+#include "tests/golden_image.h"
 
 namespace vesk {
 namespace {
@@ -307,6 +308,38 @@ TEST(FleetRedraw, NearerShipsCoverFartherOnes) {
   // and the destroyer drawn after it covers the carrier
   EXPECT_EQ(screen.pixel(110, 140), kLightBlue);
   EXPECT_EQ(screen.pixel(110, 150), kYellow);
+}
+
+TEST(ShipPictures, AllTenFormsMatchTheirGolden) {
+  // Given the data file's numbers for one ship of each class in each direction, apart
+  const ShipPictureTables tables =
+      read_ship_data(std::filesystem::path(VESK_SOURCE_DIR) / "data" / "VESKARON.DAT");
+  struct Shown {
+    int ship_class;
+    bool along_row;
+    int start_square;
+  };
+  const Shown placements[] = {
+      {kCarrier, false, 0},   {kVeskaron, false, 2}, {kSubmarine, false, 4}, {kDestroyer, false, 6},
+      {kPtBoat, false, 8},    {kCarrier, true, 50},  {kVeskaron, true, 56},  {kSubmarine, true, 70},
+      {kDestroyer, true, 74}, {kPtBoat, true, 97}};
+  Screen screen = cleared_graphics_screen();
+
+  // When they and the legend are drawn
+  draw_legend_pictures(screen);
+  for (const Shown& placement : placements) {
+    const int table = ship_table_number(placement.ship_class, placement.along_row);
+    const PictureNumbers numbers =
+        picture_numbers(tables[table][placement.start_square], placement.along_row);
+    if (placement.along_row) {
+      draw_along_row_picture(screen, placement.ship_class, numbers);
+    } else {
+      draw_down_column_picture(screen, placement.ship_class, numbers);
+    }
+  }
+
+  // Then the screen is as it was when last checked by eye
+  EXPECT_TRUE(testing::matches_golden("ship_pictures", graphics_image(screen)));
 }
 
 // Every picture of the data file on a fresh board: its fills stay inside its own figure.
