@@ -113,13 +113,13 @@ TEST(Placement, AcceptsAlongARowAndLowerCase) {
 TEST(Placement, RefusedKeysLeaveTheFirstLabelRed) {
   SoloRun run;
   run.platform.type("5").type("0G");
-  run.platform.then([&] {
+  run.at_this_point([&] {
     // The fleet board's "0" label (first point at (107,106)) is red; "G" was refused.
     EXPECT_EQ(run.machine.screen.pixel(107, 106), 4);
     EXPECT_EQ(run.machine.screen.pixel(54, 148), 11);
   });
   run.platform.type("F");
-  run.platform.then([&] {
+  run.at_this_point([&] {
     EXPECT_EQ(run.machine.screen.pixel(107, 106), 11);  // restored
   });
   run.run();
@@ -150,11 +150,11 @@ TEST(Placement, QuitRevealsNothingAndAsksTheQuestion) {
 
 // Fires at every square of the computer's fleet as soon as it is hidden.
 void fire_at_every_ship(SoloRun& run) {
-  run.platform.then([&run] {
+  run.at_this_point([&run] {
     for (int square : run.computer_ship_squares()) {
       run.platform.type(SoloRun::square_keys(square));
     }
-    run.platform.then([&run] {
+    run.at_this_point([&run] {
       const Screen& screen = run.machine.screen;
       // The win line, once, and no short question over it; five C pegs, the fifth at 54.
       EXPECT_EQ(screen.pixel(30, 191), 4);
@@ -180,7 +180,7 @@ TEST(SoloGame, ThePlayerWins) {
 TEST(SoloGame, TheComputerWinsAtLevelZeroWithAtMostFiveMisses) {
   SoloRun run;
   run.platform.type("0").type(kPlacementAlongRows);
-  run.platform.then([&run] {
+  run.at_this_point([&run] {
     for (int square : run.computer_water_squares()) {
       run.platform.type(SoloRun::square_keys(square));
     }
@@ -191,7 +191,7 @@ TEST(SoloGame, TheComputerWinsAtLevelZeroWithAtMostFiveMisses) {
   EXPECT_LE(run.state.computer_miss_count, 5);
   EXPECT_TRUE(run.state.end_line_written);
   const Screen& screen = run.machine.screen;
-  EXPECT_EQ(screen.pixel(33, 185), 4);  // the defeat line's "Y"
+  EXPECT_EQ(screen.pixel(33, 191), 4);  // the defeat line's "Y"
   // The reveal: every computer ship square not fired at carries its yellow letter.
   int yellow = count_colour(screen, 92, 5, 212, 105, 14);
   EXPECT_GT(yellow, 0);
@@ -207,7 +207,7 @@ TEST(SoloGame, QuitDuringATurnRevealsAndAsksOnly) {
     EXPECT_FALSE(run.state.end_line_written);
     const Screen& screen = run.machine.screen;
     EXPECT_EQ(screen.pixel(110, 191), 4);  // "PLAY AGAIN? Y/N" from x 110
-    EXPECT_EQ(screen.pixel(33, 185), 1);   // no defeat line
+    EXPECT_EQ(screen.pixel(33, 191), 1);   // no defeat line
     EXPECT_GT(count_colour(screen, 92, 5, 212, 105, 14), 0);
   }
 }
@@ -215,16 +215,21 @@ TEST(SoloGame, QuitDuringATurnRevealsAndAsksOnly) {
 TEST(SoloGame, ReplayOpensWithTheOtherSideAndKeepsTheTargetMode) {
   SoloRun run;
   run.platform.type("9").type(kPlacementAlongRows).type("Q");
-  run.platform.then([&run] { run.state.target_mode = 3; });
+  int misses_of_the_first_game = -1;
+  run.at_this_point([&] {
+    run.state.target_mode = 3;
+    misses_of_the_first_game = run.state.computer_miss_count;
+  });
   run.platform.type("Y");
-  run.platform.then([&run] {
+  run.at_this_point([&run] {
     EXPECT_EQ(run.state.player_grid[0], kOpenWater);
     EXPECT_EQ(run.state.computer_hits_total, 0);
   });
   run.platform.type("9").type(kPlacementAlongRows);
-  run.platform.then([&run] {
-    // The second game opens with the player: no computer shot yet.
-    EXPECT_EQ(run.state.computer_hits_total + run.state.computer_miss_count, 0);
+  run.at_this_point([&] {
+    // The second game opens with the player: no computer shot yet, and the misses carry over.
+    EXPECT_EQ(run.state.computer_hits_total, 0);
+    EXPECT_EQ(run.state.computer_miss_count, misses_of_the_first_game);
     EXPECT_EQ(run.state.target_mode, 3);
     EXPECT_EQ(run.state.opening_side, Side::computer);
   });
@@ -234,12 +239,12 @@ TEST(SoloGame, ReplayOpensWithTheOtherSideAndKeepsTheTargetMode) {
 TEST(SoloGame, RepeatedSquareIsRefusedSilently) {
   SoloRun run;
   run.platform.type("9").type(kPlacementAlongRows);
-  run.platform.then([&run] {
+  run.at_this_point([&run] {
     const int water = run.computer_water_squares().front();
     run.platform.type(SoloRun::square_keys(water));
-    run.platform.then([&run] { run.platform.clear_tones(); });
+    run.at_this_point([&run] { run.platform.clear_tones(); });
     run.platform.type(SoloRun::square_keys(water));
-    run.platform.then([&run] {
+    run.at_this_point([&run] {
       // Before the computer's next shot: the repeat made no sound and changed nothing.
       EXPECT_TRUE(run.platform.tones().empty());
       EXPECT_EQ(run.machine.screen.pixel(94, 19), 11);  // the "A" row label is light cyan
@@ -251,21 +256,21 @@ TEST(SoloGame, RepeatedSquareIsRefusedSilently) {
 TEST(SoundSwitch, OffQueuesNoNewToneAndTwiceRestoresSoundOn) {
   SoloRun run;
   run.platform.type("9");
-  run.platform.then([&run] {
+  run.at_this_point([&run] {
     run.platform.clear_tones();
     EXPECT_EQ(run.machine.screen.pixel(305, 39), 1);  // "N" of "SOUND ON"
   });
   run.platform.type("S");
-  run.platform.then([&run] {
+  run.at_this_point([&run] {
     EXPECT_FALSE(run.state.sound_on);
     EXPECT_EQ(run.machine.screen.pixel(312, 39), 1);  // the second "F"
   });
   run.platform.type(kPlacementAlongRows);
-  run.platform.then([&run] {
+  run.at_this_point([&run] {
     EXPECT_TRUE(run.platform.tones().empty());  // no signal at the battle's start
-    run.platform.type("S");
   });
-  run.platform.then([&run] {
+  run.platform.type("S");
+  run.at_this_point([&run] {
     EXPECT_TRUE(run.state.sound_on);
     EXPECT_EQ(run.machine.screen.pixel(312, 39), 15);
     EXPECT_EQ(run.machine.screen.pixel(305, 39), 1);

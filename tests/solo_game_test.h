@@ -1,6 +1,8 @@
 #pragma once
 // Whole runs of the solo game on the headless backend, driven by key scripts.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,20 @@ struct SoloRun {
   GameState state;
   int status = -1;
   bool script_ended = false;
+  int checks_planned = 0;
+  int checks_done = 0;
+
+  // Every check put in the script must have been reached by the time the run is over.
+  ~SoloRun() { EXPECT_EQ(checks_done, checks_planned) << "a scripted check was never reached"; }
+
+  // Runs `check` when the program reaches this point of the script.
+  void at_this_point(std::function<void()> check) {
+    ++checks_planned;
+    platform.then([this, check = std::move(check)] {
+      check();
+      ++checks_done;
+    });
+  }
 
   // Runs the program until it ends or the script runs out.
   void run() {
