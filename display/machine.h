@@ -2,6 +2,7 @@
 // What a program works with: its screen, its random generator, and the platform beneath them.
 // The operations here are the ones that need more than the in-memory screen.
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,10 @@ class Machine {
   std::string clock_text();
   void random_seed(double number) { random_.seed(number); }
   float random_value() { return random_.next_value(); }
-  [[noreturn]] void start_program(std::string_view name) { platform_.start_program(name); }
+  [[noreturn]] void start_program(std::string_view name) {
+    platform_.start_program(name);
+    std::abort();  // the call through the platform is not known to the compiler as final
+  }
   void idle() { platform_.idle(); }
   void show_last_words() { platform_.show_last_words(screen); }
 
