@@ -6,11 +6,11 @@ namespace {
 constexpr int kRed = 4;
 constexpr int kBlue = 1;
 
-// A slab-serif face of single-pixel lines laid side by side: stems 2 or 3 columns wide from column
-// 2, bars 2 rows deep running out to column 0, arms and legs 2 or 3 columns wide, corners of the
-// round parts cut by 2-pixel diagonals, 2-pixel ticks on the bar ends. Steep strokes are stairs
-// of straight and diagonal moves. Each string starts at the letter's top-left corner, (0, 0),
-// and stays within columns 0..17 and rows 0..24.
+// A slab-serif face of single-pixel lines laid side by side: stems 2 or 3 columns wide from
+// column 2, bars 2 rows deep running out to column 0, arms and legs 2 or 3 columns wide, corners
+// of the round parts cut by 2-pixel diagonals, 2-pixel ticks on the bar ends. Steep strokes are
+// stairs of straight and diagonal moves. Each string starts at the letter's top-left corner,
+// (0, 0), and stays within columns 0..17 and rows 0..24.
 constexpr TitleLetter kTitleLetters[] = {
     {'V', 54, kRed,
      "R6 D L6 R2 D4 F D3 F D3 F D3 F D3 F D F "  // left serif, left arm's outer edge

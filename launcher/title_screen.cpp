@@ -36,16 +36,6 @@ struct PlacedGlyph {
 
 constexpr std::string_view kTwo = "E R3 F D G5 R5";
 
-constexpr PlacedGlyph kVersionWord[] = {
-    {"D3 F3 E3 U3", 110, 130},
-    {"R6 L6 D3 R3 L3 D3 R6", 120, 130},
-    {"D6 U6 R5 F D1 G L5 R3 F3", 130, 130},
-    {"F R4 E U H L4 H U E R4 F", 140, 130},
-    {"D6", 150, 130},
-    {"E R4 F D4 G L4 H U4", 154, 130},
-    {"D6 U6 F6 U6", 164, 130},
-};
-
 constexpr std::string_view kP = "D6 U6 R5 F D G L5";
 constexpr std::string_view kL = "D6 R6";
 constexpr std::string_view kA = "U3 E3 F3 D L6 R6 D2";
@@ -57,36 +47,58 @@ constexpr std::string_view kTopPenO = "R4 F D4 G L4 H U4 E";
 constexpr std::string_view kTopPenM = "D6 U6 F3 E3 D6";
 constexpr std::string_view kFootPenM = "U6 F3 E3 D6";
 
+constexpr PlacedGlyph kVersionWord[] = {
+    {"D3 F3 E3 U3", 110, 130},               // V
+    {kE, 120, 130},                          // E
+    {"D6 U6 R5 F D1 G L5 R3 F3", 130, 130},  // R
+    {"F R4 E U H L4 H U E R4 F", 140, 130},  // S
+    {"D6", 150, 130},                        // I
+    {"E R4 F D4 G L4 H U4", 154, 130},       // O
+    {"D6 U6 F6 U6", 164, 130},               // N
+};
+
 constexpr PlacedGlyph kPlayComputer[] = {
-    {kP, 99, 15},         {kL, 109, 15}, {kA, 119, 15},
-    {kY, 129, 15},        {kC, 151, 15}, {"H L4 G D4 F R4 E U4", 161, 15},
-    {kFootPenM, 171, 15}, {kP, 181, 15}, {"D5 F R4 E U5", 191, 15},
-    {kT, 201, 15},        {kE, 211, 15}, {"D6 U6 R5 F D G L4 R2 F3", 221, 15},
+    {kP, 99, 15},                          // P
+    {kL, 109, 15},                         // L
+    {kA, 119, 15},                         // A
+    {kY, 129, 15},                         // Y
+    {kC, 151, 15},                         // C
+    {"H L4 G D4 F R4 E U4", 161, 15},      // O
+    {kFootPenM, 171, 15},                  // M
+    {kP, 181, 15},                         // P
+    {"D5 F R4 E U5", 191, 15},             // U
+    {kT, 201, 15},                         // T
+    {kE, 211, 15},                         // E
+    {"D6 U6 R5 F D G L4 R2 F3", 221, 15},  // R
 };
 
 constexpr PlacedGlyph kPlayByModem[] = {
-    {kP, 99, 26},
-    {kL, 109, 26},
-    {kA, 119, 26},
-    {kY, 129, 26},
-    {"R5 F D G L5 R5 F D G L5 U6", 151, 26},
-    {kY, 161, 26},
-    {kTopPenM, 181, 26},
-    {kTopPenO, 191, 26},
-    {"R5 F D4 G L5 U6", 201, 26},
-    {kE, 211, 26},
-    {kFootPenM, 221, 26},
+    {kP, 99, 26},                             // P
+    {kL, 109, 26},                            // L
+    {kA, 119, 26},                            // A
+    {kY, 129, 26},                            // Y
+    {"R5 F D G L5 R5 F D G L5 U6", 151, 26},  // B
+    {kY, 161, 26},                            // Y
+    {kTopPenM, 181, 26},                      // M
+    {kTopPenO, 191, 26},                      // O
+    {"R5 F D4 G L5 U6", 201, 26},             // D
+    {kE, 211, 26},                            // E
+    {kFootPenM, 221, 26},                     // M
 };
 
 constexpr PlacedGlyph kEscape[] = {
-    {kE, 109, 37},
-    {"H L4 G D F R4 F D G L4 H", 119, 37},
-    {kC, 129, 37},
+    {kE, 109, 37},                          // E
+    {"H L4 G D F R4 F D G L4 H", 119, 37},  // S
+    {kC, 129, 37},                          // C
 };
 
 constexpr PlacedGlyph kToExit[] = {
-    {kT, 149, 37},   {kTopPenO, 158, 37}, {kE, 179, 37}, {"F6 H3 E3 G6", 189, 37},
-    {"D6", 199, 37}, {kT, 203, 37},
+    {kT, 149, 37},             // T
+    {kTopPenO, 158, 37},       // O
+    {kE, 179, 37},             // E
+    {"F6 H3 E3 G6", 189, 37},  // X
+    {"D6", 199, 37},           // I
+    {kT, 203, 37},             // T
 };
 
 constexpr int kBottomLineTop = 170;
