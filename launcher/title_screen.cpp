@@ -86,7 +86,7 @@ constexpr PlacedGlyph kPlayByModem[] = {
     {kFootPenM, 221, 26},                     // M
 };
 
-constexpr PlacedGlyph kEscape[] = {
+constexpr PlacedGlyph kEscWord[] = {
     {kE, 109, 37},                          // E
     {"H L4 G D F R4 F D G L4 H", 119, 37},  // S
     {kC, 129, 37},                          // C
@@ -101,6 +101,8 @@ constexpr PlacedGlyph kToExit[] = {
     {kT, 203, 37},             // T
 };
 
+// The bottom frame's line: the call to arms as the title signal sounds.
+constexpr std::string_view kBottomLine = "BATTLE STATIONS";
 constexpr int kBottomLineTop = 170;
 constexpr int kBottomFrameInsideLeft = 49;
 constexpr int kBottomFrameInsideWidth = 219;
@@ -141,7 +143,7 @@ void draw_menu(Screen& screen) {
   draw_glyphs(screen, kPlayByModem);
 
   screen.set_colour(kWhite);
-  draw_glyphs(screen, kEscape);
+  draw_glyphs(screen, kEscWord);
   screen.set_colour(kLightGreen);
   draw_glyphs(screen, kToExit);
 }
