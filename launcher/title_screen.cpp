@@ -1,6 +1,7 @@
 #include "launcher/title_screen.h"
 
 #include <span>
+#include <string_view>
 
 #include "display/glyphs.h"
 #include "launcher/title_lettering.h"
