@@ -1,4 +1,6 @@
 #include "display/program_entry.h"
 #include "launcher/launcher.h"
 
-int main() { return vesk::run_program(vesk::run_launcher); }
+int main() {
+  return vesk::run_program(vesk::run_launcher);
+}
