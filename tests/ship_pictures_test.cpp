@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/battle_screen.h"
 #include "game/ship_data.h"
 #include "tests/golden_image.h"
 
@@ -37,36 +38,15 @@ double column_line_x(int line, double y) {
 
 // The fleet board as the battle screen draws it: the blue inner panel, the light cyan lines
 // and a ring at every square's point.
+// A fresh battle screen, as the placement begins.
 void prepare_fleet_board(Screen& screen) {
   screen.set_mode(ScreenMode::graphics);
-  screen.set_colour(kBlue, 0);
-  screen.clear_screen();
-  screen.draw_line(92, 105, 212, 105);
-  screen.draw_line(212, 105, 287, 180);
-  screen.draw_line(287, 180, 17, 180);
-  screen.draw_line(17, 180, 92, 105);
-  screen.set_colour(kLightCyan);
-  for (int line = 0; line < 10; ++line) {
-    screen.draw_line(102 + 11 * line, 106, 38 + 25 * line, 179);
-  }
-  struct Across {
-    int y;
-    int left;
-    int right;
-  };
-  constexpr Across kAcross[] = {{110, 88, 216}, {116, 82, 222}, {122, 76, 228}, {128, 70, 234},
-                                {134, 64, 240}, {140, 58, 246}, {147, 51, 253}, {154, 44, 260},
-                                {162, 36, 268}, {170, 28, 276}};
-  for (const Across& line : kAcross) {
-    screen.draw_line(line.left, line.y, line.right, line.y);
-  }
-  for (int row = 0; row < 10; ++row) {
-    for (int column = 0; column < 10; ++column) {
-      const ScreenPoint point = fleet_board_point(row, column);
-      screen.draw_ring(point.x, point.y, 1);
-    }
-  }
+  GameState state;
+  state.skill_level = '3';
+  draw_battle_screen_background(screen, state);
+  complete_battle_screen(screen, state);
 }
+
 
 Screen cleared_graphics_screen() {
   Screen screen;
