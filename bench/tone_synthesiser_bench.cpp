@@ -65,23 +65,23 @@ void render_in_blocks(benchmark::State& state, const std::vector<Tone>& tones,
   state.counters["audio_ms"] = seconds * 1000.0;
 }
 
-void BM_FallingWhistle(benchmark::State& state) {
+void falling_whistle_filtered(benchmark::State& state) {
   render_in_blocks(state, falling_whistle(), SpeakerFilter::kOn);
 }
-void BM_FallingWhistleUnfiltered(benchmark::State& state) {
+void falling_whistle_unfiltered(benchmark::State& state) {
   render_in_blocks(state, falling_whistle(), SpeakerFilter::kOff);
 }
-void BM_Explosion(benchmark::State& state) {
+void explosion_filtered(benchmark::State& state) {
   render_in_blocks(state, explosion(), SpeakerFilter::kOn);
 }
-void BM_ExplosionUnfiltered(benchmark::State& state) {
+void explosion_unfiltered(benchmark::State& state) {
   render_in_blocks(state, explosion(), SpeakerFilter::kOff);
 }
 
-BENCHMARK(BM_FallingWhistle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FallingWhistleUnfiltered)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Explosion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExplosionUnfiltered)->Unit(benchmark::kMillisecond);
+BENCHMARK(falling_whistle_filtered)->Unit(benchmark::kMillisecond);
+BENCHMARK(falling_whistle_unfiltered)->Unit(benchmark::kMillisecond);
+BENCHMARK(explosion_filtered)->Unit(benchmark::kMillisecond);
+BENCHMARK(explosion_unfiltered)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vesk

@@ -122,6 +122,10 @@ void AudioOutput::wait_until_drained(const std::function<void()>& keep_alive) {
   state_->queue.wait_until_empty(state_->watching(keep_alive));
 }
 
+bool AudioOutput::sounding_through_device() const {
+  return state_->device != 0 && state_->queue.drain() == ToneDrain::kByAudio;
+}
+
 void AudioOutput::close() {
   State& state = *state_;
   state.queue.clear();

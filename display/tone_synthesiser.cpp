@@ -51,7 +51,7 @@ double step_kernel(double x) {
 // sample kHalfTaps. Row kStepPhases repeats row 0 shifted by one sample, for interpolation.
 class StepTable {
  public:
-  StepTable() : ripple_((kStepPhases + 1) * ToneSynthesiser::kStepTaps) {
+  StepTable() : ripple_(static_cast<std::size_t>(kStepPhases + 1) * ToneSynthesiser::kStepTaps) {
     // The step sampled every 1/kStepPhases sample from -kHalfTaps to +kHalfTaps, integrated by
     // Simpson's rule on each interval.
     const int points = 2 * kHalfTaps * kStepPhases + 1;
@@ -72,7 +72,9 @@ class StepTable {
       }
     }
   }
-  const float* row(int index) const { return &ripple_[index * ToneSynthesiser::kStepTaps]; }
+  const float* row(int index) const {
+    return &ripple_[static_cast<std::size_t>(index) * ToneSynthesiser::kStepTaps];
+  }
 
  private:
   std::vector<float> ripple_;
