@@ -143,7 +143,7 @@ ToneSynthesiser::ToneSynthesiser(int sample_rate_hz, SpeakerFilter filter)
   const auto low = butterworth(std::min(kLowPassHz, 0.45 * rate), rate, false);
   high_pass_ = Biquad{high.b0, high.b1, high.b2, high.a1, high.a2};
   low_pass_ = Biquad{low.b0, low.b1, low.b2, low.a1, low.a2};
-  step_table();
+  step_table();  // built here, not in the first audio callback
 }
 
 void ToneSynthesiser::add_step(float height, double lateness) {
