@@ -25,6 +25,8 @@ class AudioOutput {
   void wait_until_drained(const std::function<void()>& keep_alive);
   // Stops the sound at once; tones still queued are cut off.
   void close();
+  // True while a device plays the tones; false while they drain on the wall clock.
+  bool sounding_through_device() const;
 
  private:
   struct State;
