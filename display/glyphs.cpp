@@ -100,11 +100,14 @@ constexpr Glyph kGlyphs[] = {
     {GlyphFamily::launcher, '1', "D6", 1, 7, 0, 0},
     {GlyphFamily::launcher, 'N', "D6 U6 F6 U6", 7, 7, 0, 0},
     {GlyphFamily::launcher, 'X', "F6 H3 E3 G6", 7, 7, 0, 0},
-    {GlyphFamily::launcher, 'V', "D3 F3 E3 U3", 7, 7, 0, 0},};
+    {GlyphFamily::launcher, 'V', "D3 F3 E3 U3", 7, 7, 0, 0},
+};
 
 }  // namespace
 
-std::span<const Glyph> glyph_table() { return kGlyphs; }
+std::span<const Glyph> glyph_table() {
+  return kGlyphs;
+}
 
 const Glyph& find_glyph(GlyphFamily family, char character) {
   for (const Glyph& glyph : kGlyphs) {

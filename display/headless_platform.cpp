@@ -7,7 +7,9 @@
 
 namespace vesk {
 
-HeadlessPlatform::HeadlessPlatform() { set_time_of_day({10, 0, 0, 0}); }
+HeadlessPlatform::HeadlessPlatform() {
+  set_time_of_day({10, 0, 0, 0});
+}
 
 HeadlessPlatform& HeadlessPlatform::type(std::string_view keys) {
   for (char key : keys) {
@@ -124,7 +126,9 @@ void HeadlessPlatform::queue_tone(int frequency_hz, float duration_ticks) {
   tones_.push_back(RecordedTone{frequency_hz, duration_ticks, now_ms_, starts_at});
 }
 
-void HeadlessPlatform::wait_for_tones() { now_ms_ = std::max(now_ms_, time_when_pending(0)); }
+void HeadlessPlatform::wait_for_tones() {
+  now_ms_ = std::max(now_ms_, time_when_pending(0));
+}
 
 void HeadlessPlatform::start_program(std::string_view name) {
   if (!find_program(name)) {

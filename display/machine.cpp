@@ -7,7 +7,9 @@
 
 namespace vesk {
 
-Machine::Machine(Platform& platform) : platform_(platform) { platform_.attach_screen(screen); }
+Machine::Machine(Platform& platform) : platform_(platform) {
+  platform_.attach_screen(screen);
+}
 
 void Machine::set_screen_mode(int mode) {
   if (mode != 0 && mode != 7) {
@@ -25,7 +27,9 @@ void Machine::set_screen_mode(int mode) {
   screen.set_mode(mode == 7 ? ScreenMode::graphics : ScreenMode::text);
 }
 
-void Machine::set_text_width(int columns) { screen.set_text_width(columns); }
+void Machine::set_text_width(int columns) {
+  screen.set_text_width(columns);
+}
 
 void Machine::play_music(std::string_view music) {
   if (music != "MB") {
@@ -49,6 +53,8 @@ void Machine::start_program(std::string_view name) {
   std::abort();  // a platform's start_program never returns
 }
 
-std::string Machine::clock_text() { return vesk::clock_text(platform_.time_of_day()); }
+std::string Machine::clock_text() {
+  return vesk::clock_text(platform_.time_of_day());
+}
 
 }  // namespace vesk

@@ -30,8 +30,8 @@ bool write_png(const std::filesystem::path& path, const RgbImage& image) {
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
   static_assert(sizeof(Rgb) == 3);
-  const int ok = png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(),
-                                         image.width * 3, nullptr);
+  const int ok =
+      png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width * 3, nullptr);
   png_image_free(&png);
   return ok != 0;
 }

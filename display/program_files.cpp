@@ -46,8 +46,7 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
 }
 
 std::optional<std::filesystem::path> find_data_file(std::string_view name) {
-  const std::filesystem::path folders[] = {std::filesystem::current_path(),
-                                           executable_directory(),
+  const std::filesystem::path folders[] = {std::filesystem::current_path(), executable_directory(),
                                            std::filesystem::path(VESK_INSTALLED_DATA_DIR)};
   for (const auto& folder : folders) {
     auto candidate = folder / std::filesystem::path(name);

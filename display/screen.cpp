@@ -9,7 +9,9 @@
 
 namespace vesk {
 
-int round_half_even(float value) { return static_cast<int>(std::nearbyint(value)); }
+int round_half_even(float value) {
+  return static_cast<int>(std::nearbyint(value));
+}
 
 void Screen::set_mode(ScreenMode mode) {
   mode_ = mode;
@@ -78,9 +80,8 @@ void Screen::new_line() {
     cells_[index] = cells_[index + kTextColumns];
   }
   for (int column = 0; column < kTextColumns; ++column) {
-    cells_[kTextColumns * (kTextRows - 1) + column] =
-        TextCell{' ', static_cast<std::uint8_t>(foreground_),
-                 static_cast<std::uint8_t>(background_)};
+    cells_[kTextColumns * (kTextRows - 1) + column] = TextCell{
+        ' ', static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
   }
 }
 
@@ -88,9 +89,8 @@ void Screen::put_character(std::uint8_t character) {
   if (cursor_column_ > kTextColumns) {
     new_line();
   }
-  cells_[(cursor_row_ - 1) * kTextColumns + (cursor_column_ - 1)] =
-      TextCell{character, static_cast<std::uint8_t>(foreground_),
-               static_cast<std::uint8_t>(background_)};
+  cells_[(cursor_row_ - 1) * kTextColumns + (cursor_column_ - 1)] = TextCell{
+      character, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
   ++cursor_column_;
 }
 
@@ -196,14 +196,34 @@ void Screen::draw_strokes(std::string_view strokes) {
     int step_x = 0;
     int step_y = 0;
     switch (command) {
-      case 'U': step_y = -1; break;
-      case 'D': step_y = 1; break;
-      case 'L': step_x = -1; break;
-      case 'R': step_x = 1; break;
-      case 'E': step_x = 1; step_y = -1; break;
-      case 'F': step_x = 1; step_y = 1; break;
-      case 'G': step_x = -1; step_y = 1; break;
-      case 'H': step_x = -1; step_y = -1; break;
+      case 'U':
+        step_y = -1;
+        break;
+      case 'D':
+        step_y = 1;
+        break;
+      case 'L':
+        step_x = -1;
+        break;
+      case 'R':
+        step_x = 1;
+        break;
+      case 'E':
+        step_x = 1;
+        step_y = -1;
+        break;
+      case 'F':
+        step_x = 1;
+        step_y = 1;
+        break;
+      case 'G':
+        step_x = -1;
+        step_y = 1;
+        break;
+      case 'H':
+        step_x = -1;
+        step_y = -1;
+        break;
       default:
         throw ProgramError(kIllegalFunction, std::string("STROKE COMMAND ") + command);
     }

@@ -21,8 +21,8 @@ int round_half_even(float value);
 // A coordinate as the programs pass it: a 16-bit integer, or a single-precision number that is
 // rounded when the point is used. Doubles are narrowed to single precision first.
 struct Coordinate {
-  Coordinate(int integer) : value(integer) {}                      // NOLINT: implicit on purpose
-  Coordinate(float number) : value(round_half_even(number)) {}     // NOLINT
+  Coordinate(int integer) : value(integer) {}                   // NOLINT: implicit on purpose
+  Coordinate(float number) : value(round_half_even(number)) {}  // NOLINT
   Coordinate(double number) : Coordinate(static_cast<float>(number)) {}  // NOLINT
   int value;
 };

@@ -9,10 +9,18 @@ struct SdlPlatform::State {};
 SdlPlatform::SdlPlatform() : state_(std::make_unique<State>()) {}
 SdlPlatform::~SdlPlatform() = default;
 void SdlPlatform::attach_screen(const Screen&) {}
-void SdlPlatform::open_display() { throw ProgramError(kIllegalFunction, "NO DISPLAY"); }
-bool SdlPlatform::display_open() const { return false; }
-std::string SdlPlatform::read_key() { return {}; }
-TimeOfDay SdlPlatform::time_of_day() { return {}; }
+void SdlPlatform::open_display() {
+  throw ProgramError(kIllegalFunction, "NO DISPLAY");
+}
+bool SdlPlatform::display_open() const {
+  return false;
+}
+std::string SdlPlatform::read_key() {
+  return {};
+}
+TimeOfDay SdlPlatform::time_of_day() {
+  return {};
+}
 void SdlPlatform::idle() {}
 void SdlPlatform::queue_tone(int, float) {}
 void SdlPlatform::wait_for_tones() {}

@@ -3,7 +3,9 @@
 namespace vesk {
 namespace {
 
-int to_frequency(float frequency) { return round_half_even(frequency); }
+int to_frequency(float frequency) {
+  return round_half_even(frequency);
+}
 
 }  // namespace
 

@@ -16,7 +16,7 @@ struct HighlightBox {
 };
 
 constexpr HighlightBox kHighlightBoxes[5] = {
-    {0, 10, "R67 D23 L67 U23"}, {3, 37, "R57 D22 L57 U22"}, {4, 62, "R53 D22 L53 U22"},
+    {0, 10, "R67 D23 L67 U23"}, {3, 37, "R57 D22 L57 U22"},  {4, 62, "R53 D22 L53 U22"},
     {4, 88, "R53 D21 L53 U21"}, {7, 112, "R41 D20 L41 U20"},
 };
 
@@ -40,47 +40,11 @@ void draw_caption(Screen& screen, int colour) {
   // "PLACE" in the 9-row capitals, placed by pen points, then three points.
   for (const Letter& letter : {Letter{11, 8, 'P'}, Letter{19, 8, 'L'}, Letter{27, 8, 'A'},
                                Letter{44, 7, 'C'}, Letter{53, 8, 'E'}}) {
-    screen.draw_shape(letter.x, letter.y, find_glyph(GlyphFamily::capitals_9, letter.character).strokes);
+    screen.draw_shape(letter.x, letter.y,
+                      find_glyph(GlyphFamily::capitals_9, letter.character).strokes);
   }
   for (int x : {56, 59, 62}) {
     screen.plot_point(x, 8);
-  }
-}
-
-// Waits for a key the placement acts on; "" after a quit key, which is stored.
-std::string first_placement_key(Machine& machine, GameState& state) {
-  for (;;) {
-    const std::string key = read_upper_key(machine);
-    if (is_quit_key(key)) {
-      state.quit_key = key;
-      return {};
-    }
-    if (key == "S") {
-      toggle_sound(machine, state);
-    } else if (is_column_digit(key) || is_row_letter(key)) {
-      machine.screen.set_colour(4);
-      draw_label(machine.screen, Board::fleet, key[0]);
-      return key;
-    }
-  }
-}
-
-std::string second_placement_key(Machine& machine, GameState& state, int ship_class,
-                                 const std::string& first) {
-  for (;;) {
-    const std::string key = read_upper_key(machine);
-    if (is_quit_key(key)) {
-      state.quit_key = key;
-      return {};
-    }
-    if (key == "S") {
-      toggle_sound(machine, state);
-    }
-    if (accepts_second_key(ship_class, first, key)) {
-      machine.screen.set_colour(4);
-      draw_label(machine.screen, Board::fleet, key[0]);
-      return key;
-    }
   }
 }
 
@@ -92,8 +56,8 @@ bool accepts_second_key(int ship_class, const std::string& first, const std::str
     return false;  // both keys of one kind
   }
   if (ship_class < 4) {
-    const std::string bound(1, digit_first ? kLastStartRow[ship_class]
-                                           : kLastStartColumn[ship_class]);
+    const std::string bound(1,
+                            digit_first ? kLastStartRow[ship_class] : kLastStartColumn[ship_class]);
     if (second > bound) {
       return false;
     }
@@ -145,11 +109,15 @@ bool place_player_fleet(Machine& machine, GameState& state) {
     }
     draw_highlight_box(screen, ship_class, 5);
 
-    const std::string first = first_placement_key(machine, state);
+    const std::string first = read_move_key(
+        machine, state, Board::fleet,
+        [](const std::string& key) { return is_column_digit(key) || is_row_letter(key); });
     if (first.empty()) {
       return false;
     }
-    const std::string second = second_placement_key(machine, state, ship_class, first);
+    const std::string second = read_move_key(
+        machine, state, Board::fleet,
+        [&](const std::string& key) { return accepts_second_key(ship_class, first, key); });
     if (second.empty()) {
       return false;
     }

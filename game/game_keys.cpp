@@ -5,7 +5,9 @@
 
 namespace vesk {
 
-bool is_quit_key(const std::string& key) { return key == "Q" || key == std::string(1, kEscape); }
+bool is_quit_key(const std::string& key) {
+  return key == "Q" || key == std::string(1, kEscape);
+}
 
 bool is_row_letter(const std::string& key) {
   return key.size() == 1 && key[0] >= 'A' && key[0] <= 'J';
@@ -15,11 +17,36 @@ bool is_column_digit(const std::string& key) {
   return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
 }
 
-std::string read_upper_key(Machine& machine) { return to_upper(machine.read_key()); }
+std::string read_upper_key(Machine& machine) {
+  return to_upper(machine.read_key());
+}
 
 void toggle_sound(Machine& machine, GameState& state) {
   state.sound_on = !state.sound_on;
   show_sound_switch(machine.screen, state.sound_on);
+}
+
+}  // namespace vesk
+
+namespace vesk {
+
+std::string read_move_key(Machine& machine, GameState& state, Board board,
+                          const std::function<bool(const std::string&)>& accepts) {
+  for (;;) {
+    const std::string key = read_upper_key(machine);
+    if (is_quit_key(key)) {
+      state.quit_key = key;
+      return {};
+    }
+    if (key == "S") {
+      toggle_sound(machine, state);
+    }
+    if (accepts(key)) {
+      machine.screen.set_colour(4);
+      draw_label(machine.screen, board, key[0]);
+      return key;
+    }
+  }
 }
 
 }  // namespace vesk

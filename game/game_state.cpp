@@ -29,7 +29,9 @@ int ship_class_index(char letter) {
   return -1;
 }
 
-int square_index(char letter, char digit) { return (digit - '0') + (letter * 10 - 650); }
+int square_index(char letter, char digit) {
+  return (digit - '0') + (letter * 10 - 650);
+}
 
 ScreenPoint target_board_point(int row, int column) {
   return {108 + 11 * column, 20 + 9 * row};

@@ -14,9 +14,9 @@ namespace vesk {
 // Cell codes. Ship squares hold their class letter.
 using CellCode = std::uint8_t;
 inline constexpr CellCode kOpenWater = 0;
-inline constexpr CellCode kHitShip = 'H';        // a hit square of the player's ship
-inline constexpr CellCode kFiredAt = 254;        // the small filled square: fired at
-inline constexpr CellCode kMissed = 'M';         // the two-player game's miss
+inline constexpr CellCode kHitShip = 'H';  // a hit square of the player's ship
+inline constexpr CellCode kFiredAt = 254;  // the small filled square: fired at
+inline constexpr CellCode kMissed = 'M';   // the two-player game's miss
 
 struct ShipClass {
   char letter;
@@ -99,8 +99,12 @@ struct GameState {
 
 // digit value + (letter code × 10 − 650): "A","0" → 0; "J","9" → 99.
 int square_index(char letter, char digit);
-inline int square_row(int index) { return index / 10; }
-inline int square_column(int index) { return index % 10; }
+inline int square_row(int index) {
+  return index / 10;
+}
+inline int square_column(int index) {
+  return index % 10;
+}
 
 // The board points of square (row, column), computed as the battle screen stores them.
 ScreenPoint target_board_point(int row, int column);

@@ -3,8 +3,12 @@
 
 namespace {
 
-int run(vesk::Machine& machine) { return vesk::run_vesksolo(machine); }
+int run(vesk::Machine& machine) {
+  return vesk::run_vesksolo(machine);
+}
 
 }  // namespace
 
-int main() { return vesk::run_program(run); }
+int main() {
+  return vesk::run_program(run);
+}

@@ -8,10 +8,14 @@ namespace {
 // Whether a ship lies along a row for the last clock digit d, per class C, B, S, D.
 bool lies_along_row(int ship_class, int digit) {
   switch (ship_class) {
-    case 0: return digit >= 2;
-    case 1: return digit >= 7;
-    case 2: return digit <= 2;
-    default: return digit <= 7;
+    case 0:
+      return digit >= 2;
+    case 1:
+      return digit >= 7;
+    case 2:
+      return digit <= 2;
+    default:
+      return digit <= 7;
   }
 }
 
@@ -28,7 +32,8 @@ bool try_place(GameState& state, int ship_class, int start, bool along_row) {
     }
   }
   for (int part = 0; part < length; ++part) {
-    state.computer_grid[start + step * part] = static_cast<CellCode>(kShipClasses[ship_class].letter);
+    state.computer_grid[start + step * part] =
+        static_cast<CellCode>(kShipClasses[ship_class].letter);
   }
   return true;
 }

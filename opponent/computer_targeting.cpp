@@ -7,7 +7,9 @@
 namespace vesk {
 namespace {
 
-bool is_ship_letter(CellCode cell) { return ship_class_index(static_cast<char>(cell)) >= 0; }
+bool is_ship_letter(CellCode cell) {
+  return ship_class_index(static_cast<char>(cell)) >= 0;
+}
 
 // The first square holding `letter`, or -1.
 int lowest_square_of(const GameState& state, char letter) {

@@ -14,9 +14,9 @@ TEST(RandomSquare, ComesFromTheSecondAndThirdDigitsOfTheSinglePrecisionText) {
     float value;
     int square;
   };
-  for (const Case& c : {Case{0.5F, 0}, Case{0.7055475F, 5}, Case{0.1234567F, 23},
-                        Case{0.0256F, 25}, Case{0.25F, 5}, Case{0.05F, 5}, Case{0.0F, 0},
-                        Case{0.99999994F, 99}, Case{0.00123F, 1}}) {
+  for (const Case& c :
+       {Case{0.5F, 0}, Case{0.7055475F, 5}, Case{0.1234567F, 23}, Case{0.0256F, 25}, Case{0.25F, 5},
+        Case{0.05F, 5}, Case{0.0F, 0}, Case{0.99999994F, 99}, Case{0.00123F, 1}}) {
     EXPECT_EQ(square_from_random_value(c.value), c.square) << c.value;
   }
 }

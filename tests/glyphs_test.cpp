@@ -97,8 +97,8 @@ TEST(Glyphs, LetteringOverAPanelOnlyChangesWhereStrokesPass) {
   screen.paint_area(11, 11);
   screen.set_colour(1);
   draw_text(screen, GlyphFamily::top_capitals, 12, 12, "QUIT", 2, 5);
-  EXPECT_EQ(screen.pixel(12, 13), 1);    // Q's left side
-  EXPECT_EQ(screen.pixel(13, 14), 15);   // inside the Q stays white
+  EXPECT_EQ(screen.pixel(12, 13), 1);   // Q's left side
+  EXPECT_EQ(screen.pixel(13, 14), 15);  // inside the Q stays white
   EXPECT_EQ(screen.pixel(39, 29), 15);
 }
 

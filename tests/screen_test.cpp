@@ -44,10 +44,9 @@ TEST(StrokeString, MissingCountsMeanOne) {
   // The launcher's "2": E R3 F D G5 R5 from (184, 131).
   Screen screen = graphics_screen(15);
   screen.draw_shape(184, 131, "E R3 F D G5 R5");
-  const PixelSet expected = {{184, 131}, {185, 130}, {186, 130}, {187, 130}, {188, 130},
-                             {189, 131}, {189, 132}, {188, 133}, {187, 134}, {186, 135},
-                             {185, 136}, {184, 137}, {185, 137}, {186, 137}, {187, 137},
-                             {188, 137}, {189, 137}};
+  const PixelSet expected = {{184, 131}, {185, 130}, {186, 130}, {187, 130}, {188, 130}, {189, 131},
+                             {189, 132}, {188, 133}, {187, 134}, {186, 135}, {185, 136}, {184, 137},
+                             {185, 137}, {186, 137}, {187, 137}, {188, 137}, {189, 137}};
   EXPECT_EQ(pixels_of_colour(screen, 15), expected);
   EXPECT_EQ(screen.pen(), (Point{189, 137}));
 }
@@ -170,7 +169,7 @@ TEST(Ring, HasTheScreensAspectAndAClosedOutline) {
   EXPECT_EQ(screen.pixel(100, 100), 0);
   screen.paint_area(100, 100);
   EXPECT_EQ(screen.pixel(100, 100), 15);
-  EXPECT_EQ(screen.pixel(97, 97), 0);  // the fill stayed inside
+  EXPECT_EQ(screen.pixel(97, 97), 0);                   // the fill stayed inside
   EXPECT_EQ(pixels_of_colour(screen, 15).size(), 17U);  // 12 outline, 5 inside
 
   Screen small = graphics_screen(11);

@@ -47,7 +47,6 @@ void prepare_fleet_board(Screen& screen) {
   complete_battle_screen(screen, state);
 }
 
-
 Screen cleared_graphics_screen() {
   Screen screen;
   screen.set_mode(ScreenMode::graphics);
