@@ -66,7 +66,7 @@ TEST(Placement, SecondKeyRulesByCharacterCode) {
   struct Case {
     int ship_class;
     const char* first;
-    const char* second;
+    std::string second;
     bool accepted;
   };
   const Case cases[] = {
@@ -90,7 +90,7 @@ TEST(Placement, SecondKeyRulesByCharacterCode) {
       {4, "0", "S", false},
       {0, "A", "", false},
       {4, "A", "\x1b", false},
-      {4, "0", std::string(1, '\0').append("H").c_str(), false},
+      {4, "0", extended_key(72), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(accepts_second_key(c.ship_class, c.first, c.second), c.accepted)
