@@ -4,19 +4,13 @@
 
 #include "display/errors.h"
 #include "display/glyphs.h"
+#include "display/palette.h"
 #include "game/board_labels.h"
 #include "game/pen_glyphs.h"
 #include "game/ship_pictures.h"
 
 namespace vesk {
 namespace {
-
-constexpr int kBlue = 1;
-constexpr int kRed = 4;
-constexpr int kLightCyan = 11;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 // The case outline, one continuous pen path from (317, 180).
 constexpr std::string_view kCaseStrokes[] = {

@@ -3,14 +3,12 @@
 #include <string>
 
 #include "display/errors.h"
+#include "display/palette.h"
 #include "game/battle_screen.h"
 #include "game/board_label_glyphs.h"
 
 namespace vesk {
 namespace {
-
-constexpr int kLightCyan = 11;
-constexpr int kRed = 4;
 
 struct LegendPeg {
   char letter;

@@ -1,5 +1,6 @@
 #include "game/end_of_game.h"
 
+#include "display/palette.h"
 #include "display/sound_effects.h"
 #include "game/game_keys.h"
 #include "game/messages.h"
@@ -28,7 +29,7 @@ bool lose_or_quit_sequence(Machine& machine, GameState& state) {
 }
 
 bool play_again_question(Machine& machine, GameState& state) {
-  machine.screen.set_colour(4);
+  machine.screen.set_colour(kRed);
   show_play_again_question(machine.screen, state);
   for (;;) {
     const std::string key = read_upper_key(machine);

@@ -1,6 +1,7 @@
 #include "game/fleet_placement.h"
 
 #include "display/glyphs.h"
+#include "display/palette.h"
 #include "game/board_labels.h"
 #include "game/game_keys.h"
 #include "game/ship_data.h"
@@ -91,7 +92,7 @@ bool place_one_ship(Screen& screen, GameState& state, int ship_class, int start,
 
 bool place_player_fleet(Machine& machine, GameState& state) {
   Screen& screen = machine.screen;
-  draw_caption(screen, 5);
+  draw_caption(screen, kMagenta);
   state.ship_being_placed = 0;
   for (;;) {
     ++state.ship_being_placed;
@@ -99,15 +100,15 @@ bool place_player_fleet(Machine& machine, GameState& state) {
       return true;
     }
     if (state.ship_being_placed == 6) {
-      draw_highlight_box(screen, 4, 0);
-      draw_caption(screen, 0);
+      draw_highlight_box(screen, 4, kBlack);
+      draw_caption(screen, kBlack);
       continue;
     }
     const int ship_class = state.ship_being_placed - 1;
     if (ship_class > 0) {
-      draw_highlight_box(screen, ship_class - 1, 0);
+      draw_highlight_box(screen, ship_class - 1, kBlack);
     }
-    draw_highlight_box(screen, ship_class, 5);
+    draw_highlight_box(screen, ship_class, kMagenta);
 
     const std::string first = read_move_key(
         machine, state, Board::fleet,

@@ -1,6 +1,7 @@
 #include "game/game_keys.h"
 
 #include "display/key_buffer.h"
+#include "display/palette.h"
 #include "game/messages.h"
 
 namespace vesk {
@@ -42,7 +43,7 @@ std::string read_move_key(Machine& machine, GameState& state, Board board,
       toggle_sound(machine, state);
     }
     if (accepts(key)) {
-      machine.screen.set_colour(4);
+      machine.screen.set_colour(kRed);
       draw_label(machine.screen, board, key[0]);
       return key;
     }

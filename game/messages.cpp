@@ -1,18 +1,12 @@
 #include "game/messages.h"
 
 #include "display/glyphs.h"
+#include "display/palette.h"
 #include "game/board_labels.h"
 #include "game/pen_glyphs.h"
 
 namespace vesk {
 namespace {
-
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kGreen = 2;
-constexpr int kRed = 4;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 constexpr GlyphFamily kFoot = GlyphFamily::foot_capitals;
 constexpr GlyphFamily kTop = GlyphFamily::top_capitals;

@@ -1,12 +1,9 @@
 #include "game/ship_pictures.h"
 
+#include "display/palette.h"
+
 namespace vesk {
 namespace {
-
-constexpr int kCyan = 3;
-constexpr int kBlue = 1;
-constexpr int kLightBlue = 9;
-constexpr int kYellow = 14;
 
 constexpr int kCarrier = 0;
 constexpr int kVeskaron = 1;

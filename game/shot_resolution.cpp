@@ -1,5 +1,6 @@
 #include "game/shot_resolution.h"
 
+#include "display/palette.h"
 #include "display/sound_effects.h"
 #include "game/battle_screen.h"
 #include "game/board_labels.h"
@@ -34,7 +35,7 @@ bool resolve_computer_shot(Machine& machine, GameState& state, int square) {
   const char cell = static_cast<char>(state.player_grid[square]);
   const int ship_class = ship_class_index(cell);
   if (ship_class >= 0) {
-    machine.screen.set_colour(4);
+    machine.screen.set_colour(kRed);
     play_shot_sounds(machine, state, true);
     // The computer chases a ship it has hit until its counter reaches the ship's length.
     int& counter = state.ship_hit_counters[ship_class];

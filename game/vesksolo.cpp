@@ -1,6 +1,7 @@
 #include "game/vesksolo.h"
 
 #include "display/error_trap.h"
+#include "display/palette.h"
 #include "display/sound_effects.h"
 #include "game/battle_screen.h"
 #include "game/end_of_game.h"
@@ -38,9 +39,9 @@ bool play_battle(Machine& machine, GameState& state) {
   if (state.sound_on) {
     play_three_note_signal(machine, state.durations);
   }
-  write_moving_into_position(screen, 4);
+  write_moving_into_position(screen, kRed);
   place_computer_fleet(machine, state);
-  write_moving_into_position(screen, 1);
+  write_moving_into_position(screen, kBlue);
 
   Side turn = state.opening_side;
   state.opening_side = turn == Side::computer ? Side::player : Side::computer;
@@ -91,7 +92,7 @@ bool play_one_game(Machine& machine, GameState& state) {
 int run_vesksolo(Machine& machine, GameState& state) {
   return run_with_error_trap(machine, [&] {
     machine.set_screen_mode(7);
-    machine.screen.set_colour(9);
+    machine.screen.set_colour(kLightBlue);
     machine.screen.paint_area(1, 1);
     while (play_one_game(machine, state)) {
     }

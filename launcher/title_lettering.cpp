@@ -1,10 +1,9 @@
 #include "launcher/title_lettering.h"
 
+#include "display/palette.h"
+
 namespace vesk {
 namespace {
-
-constexpr int kRed = 4;
-constexpr int kBlue = 1;
 
 // A slab-serif face of single-pixel lines laid side by side: stems 2 or 3 columns wide from
 // column 2, bars 2 rows deep running out to column 0, arms and legs 2 or 3 columns wide, corners

@@ -4,15 +4,11 @@
 #include <string_view>
 
 #include "display/glyphs.h"
+#include "display/palette.h"
 #include "launcher/title_lettering.h"
 
 namespace vesk {
 namespace {
-
-constexpr int kLightBlue = 9;
-constexpr int kLightGreen = 10;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 // The frames, each a stroke rectangle from its top-left corner.
 struct Frame {

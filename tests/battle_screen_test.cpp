@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/errors.h"
+#include "display/palette.h"
 #include "tests/screen_probe.h"
 
 namespace vesk {
@@ -13,14 +14,6 @@ namespace {
 using testing::colour_box;
 using testing::count_colour;
 using testing::PixelBox;
-
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kRed = 4;
-constexpr int kLightCyan = 11;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 struct ColouredPixel {
   int x;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/errors.h"
+#include "display/palette.h"
 #include "tests/screen_probe.h"
 
 namespace vesk {
@@ -14,10 +15,6 @@ namespace {
 using testing::colour_box;
 using testing::count_colour;
 using testing::PixelBox;
-
-constexpr int kBlack = 0;
-constexpr int kRed = 4;
-constexpr int kLightCyan = 11;
 
 struct LabelBoxCase {
   Board board;

@@ -15,20 +15,13 @@
 #include "display/errors.h"
 #include "display/headless_platform.h"
 #include "display/machine.h"
+#include "display/palette.h"
 #include "display/program_files.h"
 #include "launcher/title_lettering.h"
 #include "launcher/title_screen.h"
 
 namespace vesk {
 namespace {
-
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kRed = 4;
-constexpr int kLightBlue = 9;
-constexpr int kLightGreen = 10;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 // ---------------------------------------------------------------------------------------------
 // The title screen's layout, as the launcher's screen is laid out (outline pixels included).

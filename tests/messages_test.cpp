@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "display/palette.h"
 #include "game/battle_screen.h"
 #include "tests/screen_probe.h"
 
@@ -14,14 +15,6 @@ namespace {
 using testing::colour_box;
 using testing::count_colour;
 using testing::PixelBox;
-
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kGreen = 2;
-constexpr int kRed = 4;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 constexpr PixelBox kSkillBoxInside{71, 2, 248, 50};
 // The case's front edge and a little around it.

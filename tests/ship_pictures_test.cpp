@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "display/palette.h"
 #include "game/battle_screen.h"
 #include "game/ship_data.h"
 #include "tests/golden_image.h"
 
 namespace vesk {
 namespace {
-
-constexpr int kBlue = 1;
-constexpr int kCyan = 3;
-constexpr int kLightBlue = 9;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
 
 constexpr int kCarrier = 0;
 constexpr int kVeskaron = 1;

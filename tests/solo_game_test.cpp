@@ -70,27 +70,13 @@ TEST(Placement, SecondKeyRulesByCharacterCode) {
     bool accepted;
   };
   const Case cases[] = {
-      {0, "0", "G", false},
-      {0, "G", "6", false},
-      {0, "F", "0", true},
-      {0, "0", "F", true},
-      {0, "3", "4", false},
-      {0, "A", "B", false},
-      {0, "3", "K", false},
-      {4, "9", "J", true},
-      {4, "J", "9", true},
-      {3, "0", "I", true},
-      {3, "0", "J", false},
-      {3, "A", "8", true},
-      {3, "A", "9", false},
-      {1, "A", "6", true},
-      {1, "A", "7", false},
-      {2, "0", "H", true},
-      {0, "A", "S", false},
-      {4, "0", "S", false},
-      {0, "A", "", false},
-      {4, "A", "\x1b", false},
-      {4, "0", extended_key(72), false},
+      {0, "0", "G", false}, {0, "G", "6", false},    {0, "F", "0", true},
+      {0, "0", "F", true},  {0, "3", "4", false},    {0, "A", "B", false},
+      {0, "3", "K", false}, {4, "9", "J", true},     {4, "J", "9", true},
+      {3, "0", "I", true},  {3, "0", "J", false},    {3, "A", "8", true},
+      {3, "A", "9", false}, {1, "A", "6", true},     {1, "A", "7", false},
+      {2, "0", "H", true},  {0, "A", "S", false},    {4, "0", "S", false},
+      {0, "A", "", false},  {4, "A", "\x1b", false}, {4, "0", extended_key(72), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(accepts_second_key(c.ship_class, c.first, c.second), c.accepted)
