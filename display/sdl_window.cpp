@@ -43,6 +43,20 @@ bool lies_on_a_display(const WindowPlacement& placement) {
   return false;
 }
 
+// SDL falls back to drivers that draw into memory when there is no display; such a window is
+// no graphics display at all, unless someone asked for that driver by name.
+bool is_virtual_video(const char* driver) {
+  if (driver == nullptr) {
+    return true;
+  }
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy" && name != "evdev") {
+    return false;
+  }
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  return requested == nullptr || std::string(requested).find(name) == std::string::npos;
+}
+
 WindowSize size_for_first_display() {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
@@ -160,6 +174,9 @@ void SdlWindow::open(const std::string& title, const std::optional<WindowPlaceme
     state.fail(SDL_GetError());
   }
   state.video_started = true;
+  if (is_virtual_video(SDL_GetCurrentVideoDriver())) {
+    state.fail(std::string("only the virtual video driver ") + SDL_GetCurrentVideoDriver());
+  }
 
   int x = SDL_WINDOWPOS_CENTERED;
   int y = SDL_WINDOWPOS_CENTERED;
