@@ -93,6 +93,15 @@ wait_for_probe() {
   status=hung
 }
 
+# wait_for_line TEXT COUNT: until the probe has printed TEXT on COUNT lines (within 10 s).
+wait_for_line() {
+  for _ in $(seq 100); do
+    [ "$(grep -cx "$1" "$work/probe.out" 2>/dev/null)" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 wait_for_file() {
   for _ in $(seq 100); do
     [ -s "$1" ] && return 0
@@ -179,6 +188,23 @@ expect_pixel "$work/resized.png" 101 1 "$light_red" "resized: picture's top left
 expect_pixel "$work/resized.png" 251 31 "$yellow" "resized: line"
 expect_pixel "$work/resized.png" 898 598 "$light_red" "resized: picture's bottom right"
 
+# Hand-over by name: the probe replaces itself, and the new window opens where the old was.
+in_x xdotool windowmove "$window" 50 40
+sleep 0.3
+keys r
+if wait_for_line ready 2; then
+  window=$(find_window)
+  in_x timeout 5 xdotool windowfocus --sync "$window" || in_x xdotool windowfocus "$window"
+  sleep 0.3
+  placed=$(in_x xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
+  case "$placed" in
+    *"Position: 50,40 "*"Geometry: 1000x600"*) ;;
+    *) fail "after the hand-over the window is '$placed', expected 1000x600 at 50,40" ;;
+  esac
+else
+  fail "the hand-over did not start a new probe"
+fi
+
 # The text screen: F12 saves it at 640 x 400.
 keys t
 sleep 0.3
@@ -196,13 +222,35 @@ else
   fail "F12 wrote no VESK0002.PNG on the text screen"
 fi
 
-keys Escape
+# Last words: the error report stays until a key is pressed, and goes to standard error.
+keys e
+sleep 0.6
+kill -0 "$probe_pid" 2>/dev/null || fail "the error report did not wait for a key"
+grep -q '^ERROR 53: PROBE FAILED ON PURPOSE$' "$work/probe.err" ||
+  fail "the error report was not written to standard error"
+keys x
 wait_for_probe 10
-[ "$status" = "0" ] || fail "Esc: exit status $status, expected 0"
-expected_keys=$'61\n00 48\n00 3b\n0d\n74\n1b'
+[ "$status" = "1" ] || fail "after the error report: exit status $status, expected 1"
+expected_keys=$'ready\n61\n00 48\n00 3b\n0d\n72\nready\n74\n65'
 [ "$(cat "$work/probe.out")" = "$expected_keys" ] ||
   fail "key texts were '$(tr '\n' '|' <"$work/probe.out")', expected '$(tr '\n' '|' <<<"$expected_keys")'"
 [ -e "$work/VESK0003.PNG" ] && fail "an extra screenshot was written"
+
+# --- The fullscreen keys are the window's own; Esc ends the probe with 0. ---
+start_probe
+window=$(find_window)
+if [ -n "$window" ] && wait_for_line ready 1; then
+  in_x timeout 5 xdotool windowfocus --sync "$window" || in_x xdotool windowfocus "$window"
+  sleep 0.3
+  # (Fullscreen itself needs a window manager, which this server has not got.)
+  keys F11 alt+Return Escape
+  wait_for_probe 10
+  [ "$status" = "0" ] || fail "Esc: exit status $status, expected 0"
+  [ "$(cat "$work/probe.out")" = $'ready\n1b' ] ||
+    fail "F11 or Alt+Enter reached the program: '$(tr '\n' '|' <"$work/probe.out")'"
+else
+  fail "no window appeared for the Esc check"
+fi
 
 # --- A quit request (as when the window is closed) ends the program at once with 0. ---
 start_probe

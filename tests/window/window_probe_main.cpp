@@ -1,10 +1,12 @@
 // A small program for the window checks: known pixels in graphics, a text screen on "t",
-// every key text it reads echoed as hex bytes on standard output, Esc to end.
+// every key text it reads echoed as hex bytes on standard output, Esc to end; "r" hands over
+// to a fresh copy of itself by name, "e" ends on an error report.
 
 #include <cstdio>
 #include <string>
 
 #include "display/error_trap.h"
+#include "display/errors.h"
 #include "display/program_entry.h"
 
 namespace {
@@ -47,6 +49,8 @@ void echo_key(const std::string& key) {
 int probe(vesk::Machine& machine) {
   machine.set_screen_mode(7);
   draw_known_pixels(machine);
+  std::printf("ready\n");
+  std::fflush(stdout);
   while (true) {
     const std::string key = machine.read_key();
     if (key.empty()) {
@@ -58,6 +62,12 @@ int probe(vesk::Machine& machine) {
     }
     if (key == "t") {
       show_text_screen(machine);
+    }
+    if (key == "r") {
+      machine.platform().start_program("window_probe");
+    }
+    if (key == "e") {
+      throw vesk::ProgramError(vesk::kFileNotFound, "PROBE FAILED ON PURPOSE");
     }
   }
 }
