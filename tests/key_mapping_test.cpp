@@ -15,6 +15,11 @@ struct NamedKeyCase {
   std::string text;
 };
 
+void PrintTo(const NamedKeyCase& example, std::ostream* out) {
+  *out << "key " << static_cast<int>(example.key) << " gives " << example.text.size()
+       << " characters, the last " << static_cast<int>(example.text.back());
+}
+
 class KeyMappingNamed : public ::testing::TestWithParam<NamedKeyCase> {};
 
 TEST_P(KeyMappingNamed, GivesTheControlCharacterOrZeroAndTheScanCode) {

@@ -16,6 +16,11 @@ struct GeometryCase {
   int factor;
 };
 
+void PrintTo(const GeometryCase& example, std::ostream* out) {
+  *out << example.source_width << "x" << example.source_height << " in " << example.output_width
+       << "x" << example.output_height;
+}
+
 class PresentationGeometryLayout : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(PresentationGeometryLayout, FitsTheLargestCentredFourByThreeRectangle) {
@@ -85,6 +90,10 @@ struct WindowSizeCase {
   int available_height;
   WindowSize expected;
 };
+
+void PrintTo(const WindowSizeCase& example, std::ostream* out) {
+  *out << example.available_width << "x" << example.available_height << " available";
+}
 
 class DefaultWindowSize : public ::testing::TestWithParam<WindowSizeCase> {};
 

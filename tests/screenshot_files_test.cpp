@@ -18,6 +18,10 @@ struct NameCase {
   std::optional<std::string> next;
 };
 
+void PrintTo(const NameCase& example, std::ostream* out) {
+  *out << example.existing.size() << " files, next " << example.next.value_or("none");
+}
+
 class ScreenshotNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ScreenshotNames, FollowTheHighestNumberAndNeverRepeatOne) {
