@@ -12,6 +12,8 @@ class RefreshThrottle {
   // The display's refresh period; clamped to 240..60 Hz, so a change is never shown later
   // than about 17 ms after the program's next poll.
   explicit RefreshThrottle(double refresh_interval_ms);
+  // The window moved to a display with another refresh rate.
+  void set_refresh_interval(double refresh_interval_ms);
 
   // `picture` identifies what would be shown (it changes whenever the picture would).
   bool due(double now_ms, std::uint64_t picture) const;

@@ -193,12 +193,14 @@ struct SdlPlatform::State {
         window.note_moved_or_resized();
         throttle.invalidate();
         break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        throttle.set_refresh_interval(window.refresh_interval_ms());
+        throttle.invalidate();
+        break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
-      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        throttle = RefreshThrottle(window.refresh_interval_ms());
         throttle.invalidate();
         break;
       case SDL_WINDOWEVENT_CLOSE:
@@ -326,7 +328,8 @@ void SdlPlatform::open_display() {
     std::fprintf(stderr, "%s\n", error.what());
     throw;
   }
-  state.throttle = RefreshThrottle(state.window.refresh_interval_ms());
+  state.throttle.set_refresh_interval(state.window.refresh_interval_ms());
+  state.throttle.invalidate();
   state.last_pump.reset();
   if (!state.audio_opened) {
     state.audio.open();  // without a device the tones keep their time on the wall clock

@@ -52,10 +52,26 @@ TEST(RefreshThrottle, RedrawsALostWindowEvenIfThePictureIsTheSame) {
   EXPECT_FALSE(throttle.due(300.0, 5));
 }
 
+TEST(RefreshThrottle, ExposuresInARowStillRedrawAtMostOncePerRefresh) {
+  // Given a picture just shown
+  RefreshThrottle throttle(kSixtyHertzMs);
+  throttle.presented(100.0, 5);
+
+  // When the window is exposed again and again, as while it is dragged larger
+  throttle.invalidate();
+
+  // Then the redraw still waits for the next refresh
+  EXPECT_FALSE(throttle.due(105.0, 5));
+  EXPECT_TRUE(throttle.due(100.0 + kSixtyHertzMs, 5));
+}
+
 TEST(RefreshThrottle, KeepsItsPeriodBetweenSixtyAndTwoHundredFortyHertz) {
   EXPECT_DOUBLE_EQ(RefreshThrottle(1000.0 / 30.0).interval_ms(), kSixtyHertzMs);
   EXPECT_DOUBLE_EQ(RefreshThrottle(1000.0 / 144.0).interval_ms(), 1000.0 / 144.0);
   EXPECT_DOUBLE_EQ(RefreshThrottle(0.5).interval_ms(), 1000.0 / 240.0);
+  RefreshThrottle moved(kSixtyHertzMs);
+  moved.set_refresh_interval(1000.0 / 120.0);
+  EXPECT_DOUBLE_EQ(moved.interval_ms(), 1000.0 / 120.0);
 }
 
 }  // namespace
