@@ -1,32 +1,413 @@
 #include "display/sdl_platform.h"
 
+#include <SDL.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "display/audio_output.h"
 #include "display/errors.h"
+#include "display/key_buffer.h"
+#include "display/key_mapping.h"
+#include "display/program_start.h"
+#include "display/refresh_throttle.h"
+#include "display/screenshot_files.h"
+#include "display/sdl_window.h"
+#include "display/terminal_text.h"
+#include "display/text_screen_image.h"
+#include "display/window_placement.h"
 
 namespace vesk {
+namespace {
 
-struct SdlPlatform::State {};
+using Clock = std::chrono::steady_clock;
+
+// A poll that finds no key gives the processor away this long: loops still come round well
+// inside 5 ms, and a program waiting at a prompt stays near 1 % of a core.
+constexpr auto kPollPause = std::chrono::milliseconds(2);
+// Window events are fetched at most this often, so loops that only read the clock stay cheap.
+constexpr double kPumpIntervalMs = 0.5;
+
+std::optional<NamedKey> named_key_for(SDL_Keycode key, bool num_lock) {
+  switch (key) {
+    case SDLK_ESCAPE:
+      return NamedKey::escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return NamedKey::enter;
+    case SDLK_BACKSPACE:
+      return NamedKey::backspace;
+    case SDLK_TAB:
+      return NamedKey::tab;
+    case SDLK_UP:
+      return NamedKey::up;
+    case SDLK_DOWN:
+      return NamedKey::down;
+    case SDLK_LEFT:
+      return NamedKey::left;
+    case SDLK_RIGHT:
+      return NamedKey::right;
+    case SDLK_HOME:
+      return NamedKey::home;
+    case SDLK_END:
+      return NamedKey::end;
+    case SDLK_PAGEUP:
+      return NamedKey::page_up;
+    case SDLK_PAGEDOWN:
+      return NamedKey::page_down;
+    case SDLK_INSERT:
+      return NamedKey::insert;
+    case SDLK_DELETE:
+      return NamedKey::delete_key;
+    case SDLK_F1:
+      return NamedKey::f1;
+    case SDLK_F2:
+      return NamedKey::f2;
+    case SDLK_F3:
+      return NamedKey::f3;
+    case SDLK_F4:
+      return NamedKey::f4;
+    case SDLK_F5:
+      return NamedKey::f5;
+    case SDLK_F6:
+      return NamedKey::f6;
+    case SDLK_F7:
+      return NamedKey::f7;
+    case SDLK_F8:
+      return NamedKey::f8;
+    case SDLK_F9:
+      return NamedKey::f9;
+    case SDLK_F10:
+      return NamedKey::f10;
+    default:
+      break;
+  }
+  if (num_lock) {
+    return std::nullopt;  // the keypad types digits, which arrive as text
+  }
+  // With Num Lock off the keypad is the cursor block, as on the PC.
+  switch (key) {
+    case SDLK_KP_8:
+      return NamedKey::up;
+    case SDLK_KP_2:
+      return NamedKey::down;
+    case SDLK_KP_4:
+      return NamedKey::left;
+    case SDLK_KP_6:
+      return NamedKey::right;
+    case SDLK_KP_7:
+      return NamedKey::home;
+    case SDLK_KP_1:
+      return NamedKey::end;
+    case SDLK_KP_9:
+      return NamedKey::page_up;
+    case SDLK_KP_3:
+      return NamedKey::page_down;
+    case SDLK_KP_0:
+      return NamedKey::insert;
+    case SDLK_KP_PERIOD:
+      return NamedKey::delete_key;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The running program's own name, such as VESKSOLO.
+std::string window_title() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string name = error ? std::string() : self.filename().string();
+  return name.empty() ? "VESKARON" : name;
+}
+
+}  // namespace
+
+struct SdlPlatform::State {
+  const Screen* screen = nullptr;
+  SdlWindow window;
+  AudioOutput audio;
+  KeyBuffer keys;
+  RefreshThrottle throttle{1000.0 / 60.0};
+  Clock::time_point started = Clock::now();
+  std::optional<Clock::time_point> last_pump;
+  std::uint64_t keys_pressed = 0;  // every key text produced, kept or dropped
+  bool display_failed = false;
+  bool audio_opened = false;
+  bool quit_requested = false;
+  std::uint64_t blink_checked_change = ~std::uint64_t{0};
+  bool blinking = false;
+
+  double now_ms() const {
+    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  }
+
+  void push_key(std::string key_text) {
+    ++keys_pressed;
+    keys.push(std::move(key_text));
+  }
+
+  void take_screenshot() {
+    if (screen == nullptr) {
+      return;
+    }
+    std::error_code error;
+    const auto folder = std::filesystem::current_path(error);
+    if (error || !save_screenshot(folder, native_screen_image(*screen))) {
+      std::fprintf(stderr, "The screenshot could not be saved in the current folder.\n");
+    }
+  }
+
+  void handle_key_down(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode code = key.keysym.sym;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    // The window's own keys: never passed to the program.
+    if (code == SDLK_F11 || (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER))) {
+      if (key.repeat == 0) {
+        window.toggle_fullscreen();
+        throttle.invalidate();
+      }
+      return;
+    }
+    if (code == SDLK_F12) {
+      if (key.repeat == 0) {
+        take_screenshot();
+      }
+      return;
+    }
+    if (const auto named = named_key_for(code, (key.keysym.mod & KMOD_NUM) != 0)) {
+      push_key(key_text(*named));
+    }
+  }
+
+  void handle_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        window.note_moved_or_resized();
+        throttle.invalidate();
+        break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        throttle.set_refresh_interval(window.refresh_interval_ms());
+        throttle.invalidate();
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        throttle.invalidate();
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        quit_requested = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Fetches the window's events; false once the window has been closed.
+  bool pump_events() {
+    if (!window.is_open()) {
+      return !quit_requested;
+    }
+    last_pump = Clock::now();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+      switch (event.type) {
+        case SDL_QUIT:
+          quit_requested = true;
+          break;
+        case SDL_WINDOWEVENT:
+          handle_window_event(event.window);
+          break;
+        case SDL_KEYDOWN:
+          handle_key_down(event.key);
+          break;
+        case SDL_TEXTINPUT:
+          for (std::string& text : key_texts_for_typed_text(event.text.text)) {
+            push_key(std::move(text));
+          }
+          break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+          window.discard_textures();
+          throttle.invalidate();
+          break;
+        default:
+          break;
+      }
+    }
+    return !quit_requested;
+  }
+
+  // What the window would show: the screen's changes, and the blink phase where it matters.
+  std::uint64_t picture(BlinkPhase phase) {
+    if (screen == nullptr) {
+      return 0;
+    }
+    const std::uint64_t change = screen->change_count();
+    if (change != blink_checked_change) {
+      blinking = screen->mode() == ScreenMode::text && has_blinking_cells(*screen);
+      blink_checked_change = change;
+    }
+    return change * 2 + (blinking && phase == BlinkPhase::hidden ? 1 : 0);
+  }
+
+  void present_if_due() {
+    if (!window.is_open()) {
+      return;
+    }
+    const double now = now_ms();
+    const BlinkPhase phase = blink_phase_at(static_cast<std::int64_t>(now));
+    const std::uint64_t shown = picture(phase);
+    if (throttle.due(now, shown)) {
+      window.present(screen, phase);
+      throttle.presented(now, shown);
+    }
+  }
+
+  // Keeps the window alive wherever the program polls or waits; ends the program at once
+  // when the window has been closed.
+  void keep_alive() {
+    if (!window.is_open()) {
+      return;
+    }
+    const bool pump_due =
+        !last_pump ||
+        std::chrono::duration<double, std::milli>(Clock::now() - *last_pump).count() >=
+            kPumpIntervalMs;
+    if (pump_due && !pump_events()) {
+      throw ProgramExit{0};
+    }
+    if (quit_requested) {
+      throw ProgramExit{0};
+    }
+    present_if_due();
+  }
+
+  void shut_down() {
+    audio.close();
+    audio_opened = false;
+    window.close();
+    SDL_Quit();
+  }
+};
 
 SdlPlatform::SdlPlatform() : state_(std::make_unique<State>()) {}
-SdlPlatform::~SdlPlatform() = default;
-void SdlPlatform::attach_screen(const Screen&) {}
+
+SdlPlatform::~SdlPlatform() {
+  state_->shut_down();
+}
+
+void SdlPlatform::attach_screen(const Screen& screen) {
+  state_->screen = &screen;
+}
+
 void SdlPlatform::open_display() {
-  throw ProgramError(kIllegalFunction, "NO DISPLAY");
+  State& state = *state_;
+  if (state.window.is_open()) {
+    return;
+  }
+  if (state.display_failed) {
+    throw ProgramError(kIllegalFunction, "NO GRAPHICS DISPLAY");
+  }
+  std::optional<WindowPlacement> placement;
+  if (const char* handed_over = std::getenv(kWindowPlacementVariable)) {
+    placement = parse_window_placement(handed_over);
+  }
+  try {
+    state.window.open(window_title(), placement);
+  } catch (const ProgramError& error) {
+    state.display_failed = true;
+    std::fprintf(stderr, "%s\n", error.what());
+    throw;
+  }
+  state.throttle.set_refresh_interval(state.window.refresh_interval_ms());
+  state.throttle.invalidate();
+  state.last_pump.reset();
+  if (!state.audio_opened) {
+    state.audio.open();  // without a device the tones keep their time on the wall clock
+    state.audio_opened = true;
+  }
 }
+
 bool SdlPlatform::display_open() const {
-  return false;
+  return state_->window.is_open();
 }
+
 std::string SdlPlatform::read_key() {
+  state_->keep_alive();
+  if (!state_->keys.empty()) {
+    return state_->keys.pop();
+  }
+  std::this_thread::sleep_for(kPollPause);
   return {};
 }
+
 TimeOfDay SdlPlatform::time_of_day() {
-  return {};
+  state_->keep_alive();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
+                   static_cast<int>(now.tv_nsec / 10'000'000)};
 }
-void SdlPlatform::idle() {}
-void SdlPlatform::queue_tone(int, float) {}
-void SdlPlatform::wait_for_tones() {}
+
+void SdlPlatform::idle() {
+  state_->keep_alive();
+  std::this_thread::sleep_for(kPollPause);
+}
+
+void SdlPlatform::queue_tone(int frequency_hz, float duration_ticks) {
+  state_->audio.queue_tone(frequency_hz, duration_ticks, [this] { state_->keep_alive(); });
+}
+
+void SdlPlatform::wait_for_tones() {
+  state_->audio.wait_until_drained([this] { state_->keep_alive(); });
+}
+
 void SdlPlatform::start_program(std::string_view name) {
-  throw ProgramError(kFileNotFound, std::string(name) + " NOT FOUND");
+  State& state = *state_;
+  exec_program(name, [&state] {
+    if (state.window.is_open()) {
+      setenv(kWindowPlacementVariable, format_window_placement(state.window.placement()).c_str(),
+             1);
+    }
+    state.shut_down();
+    // Should the exec fail, the error report opens a fresh window where this one was.
+    state.display_failed = false;
+    state.last_pump.reset();
+  });
 }
-void SdlPlatform::show_last_words(const Screen&) {}
+
+void SdlPlatform::show_last_words(const Screen& screen) {
+  State& state = *state_;
+  if (!state.window.is_open()) {
+    const std::string text = terminal_text(screen, isatty(STDOUT_FILENO) != 0);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  std::fputs(terminal_text(screen, false).c_str(), stderr);
+  std::fflush(stderr);
+  // Only a key pressed from now on ends the wait; one typed earlier was meant for something else.
+  state.keys.clear();
+  const std::uint64_t pressed_before = state.keys_pressed;
+  while (state.pump_events()) {
+    state.present_if_due();
+    if (state.keys_pressed != pressed_before) {
+      state.keys.clear();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
 
 }  // namespace vesk

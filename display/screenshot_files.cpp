@@ -1,0 +1,107 @@
+#include "display/screenshot_files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <set>
+#include <system_error>
+
+namespace vesk {
+namespace {
+
+// The number of a name of the form VESKnnnn.PNG in any letter case, else nullopt.
+std::optional<int> screenshot_number(const std::string& name) {
+  if (name.size() != 12) {
+    return std::nullopt;
+  }
+  auto upper = [](char character) {
+    return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A')
+                                                : character;
+  };
+  const std::string pattern = "VESK####.PNG";
+  int number = 0;
+  for (std::size_t index = 0; index < pattern.size(); ++index) {
+    const char character = upper(name[index]);
+    if (pattern[index] == '#') {
+      if (character < '0' || character > '9') {
+        return std::nullopt;
+      }
+      number = number * 10 + (character - '0');
+    } else if (character != pattern[index]) {
+      return std::nullopt;
+    }
+  }
+  return number;
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    names.push_back(entry->path().filename().string());
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string screenshot_name(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "VESK%04d.PNG", number);
+  return name;
+}
+
+std::optional<std::string> next_screenshot_name(const std::vector<std::string>& existing) {
+  std::set<int> taken;
+  for (const std::string& name : existing) {
+    if (const auto number = screenshot_number(name)) {
+      taken.insert(*number);
+    }
+  }
+  const int highest = taken.empty() ? 0 : *taken.rbegin();
+  if (highest < kLastScreenshotNumber) {
+    return screenshot_name(highest + 1);
+  }
+  for (int number = 1; number <= kLastScreenshotNumber; ++number) {
+    if (!taken.contains(number)) {
+      return screenshot_name(number);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path& folder,
+                                                     const RgbImage& image) {
+  const std::filesystem::path partial =
+      folder / (".VESK-screenshot-" + std::to_string(::getpid()) + ".partial");
+  if (!write_png(partial, image)) {
+    std::remove(partial.c_str());
+    return std::nullopt;
+  }
+  // A hard link is made only where no file has the name: the check and the claim are one.
+  std::optional<std::filesystem::path> saved;
+  for (int attempt = 0; attempt < 16 && !saved; ++attempt) {
+    const auto name = next_screenshot_name(names_in(folder));
+    if (!name) {
+      break;
+    }
+    const std::filesystem::path target = folder / *name;
+    if (::link(partial.c_str(), target.c_str()) == 0) {
+      saved = target;
+    } else if (errno != EEXIST) {
+      // A file system without hard links: check, then rename.
+      std::error_code error;
+      if (!std::filesystem::exists(target, error) && !error &&
+          std::rename(partial.c_str(), target.c_str()) == 0) {
+        saved = target;
+      }
+      break;
+    }
+  }
+  std::remove(partial.c_str());
+  return saved;
+}
+
+}  // namespace vesk

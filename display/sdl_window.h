@@ -1,0 +1,56 @@
+#pragma once
+// The SDL backend's window: SDL video, one resizable window with its renderer, and the sharp
+// 4:3 picture of the screen. Private to the backend; no SDL header here.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/console_font.h"
+#include "display/png_image.h"
+#include "display/screen.h"
+#include "display/text_screen_image.h"
+#include "display/window_placement.h"
+
+namespace vesk {
+
+class SdlWindow {
+ public:
+  SdlWindow();
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Starts SDL video and opens the window titled `title`, at `placement` when that lies on
+  // a display. Throws ProgramError(kIllegalFunction) when no window can be opened.
+  void open(const std::string& title, const std::optional<WindowPlacement>& placement);
+  // Closes the window and shuts SDL video; open() may follow.
+  void close();
+  bool is_open() const;
+  std::uint32_t id() const;
+
+  // Draws `screen` (black when null) and shows it; never waits for the display's refresh.
+  void present(const Screen* screen, BlinkPhase phase);
+  void toggle_fullscreen();
+  // Call on every move and resize, to remember the windowed place and size.
+  void note_moved_or_resized();
+  // The renderer lost its textures (targets or device reset): make them again.
+  void discard_textures();
+
+  WindowPlacement placement();
+  double refresh_interval_ms() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The text screen's font; a font without glyphs (and a line on standard error) if the
+// embedded one cannot be read, so that a build fault never stops a program from ending.
+const ConsoleFont& text_screen_font();
+
+// The screen at its native size: 320 × 200 graphics, or the 640 × 400 text image.
+RgbImage native_screen_image(const Screen& screen);
+
+}  // namespace vesk
