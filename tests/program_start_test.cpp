@@ -84,7 +84,7 @@ TEST(ErrorTrap, ScriptEndAndProgramExitPassThrough) {
   EXPECT_THROW(run_with_error_trap(machine, []() -> int { throw ProgramExit{0}; }), ProgramExit);
 }
 
-TEST(ProgramStart, HeadlessHandOverNeedsTheProgramToExist) {
+TEST(HeadlessProgramStart, HandOverNeedsTheProgramToExist) {
   TemporaryFolder current;
   const fs::path previous = fs::current_path();
   fs::current_path(current.path);
