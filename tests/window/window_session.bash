@@ -9,18 +9,21 @@ start_virtual_display() {
     exit 1
   fi
   work=$(mktemp -d)
-  local number
-  for number in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-      break
-    fi
-  done
-  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # The server picks a free display number itself and writes it to the descriptor.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  export DISPLAY=":$number"
+  local tries
+  for tries in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$work/display" ]; then
+    echo "the virtual display did not start"
+    exit 1
+  fi
+  export DISPLAY=":$(head -n 1 "$work/display")"
   export SDL_AUDIODRIVER=dummy
   trap stop_virtual_display EXIT
-  local tries
   for tries in $(seq 50); do
     if xdotool getdisplaygeometry >/dev/null 2>&1; then
       return 0
@@ -42,13 +45,14 @@ stop_virtual_display() {
 start_program() {
   (cd "$work" && exec "$bin/$1") >"$work/$1.out" 2>"$work/$1.err" &
   program_pid=$!
-  wait_for_window
+  wait_for_window "$1"
 }
 
+# wait_for_window NAME: waits for the window titled NAME and gives it the keyboard.
 wait_for_window() {
   local tries
   for tries in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name 'VESK' 2>/dev/null | head -1 || true)
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
     if [ -n "$window" ]; then
       xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" 2>/dev/null || true
       sleep 0.3
