@@ -1,21 +1,15 @@
 // Drawing speed of the screen operations, each as a fraction of one 60 Hz frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_fraction.h"
 #include "display/glyphs.h"
 #include "display/screen.h"
 
 namespace vesk {
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
-
-// Seconds per iteration divided by the seconds of one frame.
-void report_frame_fraction(benchmark::State& state) {
-  state.counters["frame_fraction"] = benchmark::Counter(
-      kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void FullScreenPaint(benchmark::State& state) {
+  const FrameFraction frame;
   Screen screen;
   screen.set_mode(ScreenMode::graphics);
   int colour = 1;
@@ -25,11 +19,12 @@ void FullScreenPaint(benchmark::State& state) {
     colour = colour % 15 + 1;
     benchmark::DoNotOptimize(screen.pixels().data());
   }
-  report_frame_fraction(state);
+  frame.report(state);
 }
 BENCHMARK(FullScreenPaint);
 
 void WholeGlyphTable(benchmark::State& state) {
+  const FrameFraction frame;
   Screen screen;
   screen.set_mode(ScreenMode::graphics);
   screen.set_colour(15);
@@ -46,12 +41,13 @@ void WholeGlyphTable(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(screen.pixels().data());
   }
-  report_frame_fraction(state);
+  frame.report(state);
 }
 BENCHMARK(WholeGlyphTable);
 
 // About what a whole battle screen issues: several hundred stroke strings and lines.
 void ScreenOfStrokesAndLines(benchmark::State& state) {
+  const FrameFraction frame;
   Screen screen;
   screen.set_mode(ScreenMode::graphics);
   screen.set_colour(11);
@@ -64,7 +60,7 @@ void ScreenOfStrokesAndLines(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(screen.pixels().data());
   }
-  report_frame_fraction(state);
+  frame.report(state);
 }
 BENCHMARK(ScreenOfStrokesAndLines);
 
