@@ -281,3 +281,28 @@ TEST(SoundSwitch, OffQueuesNoNewToneAndTwiceRestoresSoundOn) {
 
 }  // namespace
 }  // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST(PlayAgain, OnlyYesNoAndEscAnswer) {
+  for (const char* answer : {"n", "N", "\x1b"}) {
+    SoloRun run;
+    run.platform.type("9").type("Q").type("SQx").press(answer);
+    run.run();
+    EXPECT_EQ(run.status, 0) << answer;
+    EXPECT_TRUE(run.state.sound_on) << answer;                   // "S" does nothing at the question
+    EXPECT_EQ(run.machine.screen.pixel(110, 191), 0) << answer;  // the screen was cleared
+  }
+  SoloRun run;
+  run.platform.type("9").type("A0").type("Q").type("y");
+  run.run();
+  ASSERT_TRUE(run.script_ended);
+  // Back at the level question: the white box over the old battle screen, grids emptied.
+  EXPECT_EQ(run.machine.screen.pixel(71, 2), 15);
+  EXPECT_EQ(run.machine.screen.pixel(110, 191), 4);  // the old question still shows below
+  EXPECT_EQ(run.state.player_grid[0], kOpenWater);
+}
+
+}  // namespace
+}  // namespace vesk
