@@ -34,6 +34,13 @@ inline constexpr std::array<ShipClass, 5> kShipClasses = {{
 }};
 inline constexpr int kFleetSquares = 15;
 
+// Class indices into kShipClasses.
+inline constexpr int kCarrier = 0;
+inline constexpr int kVeskaron = 1;
+inline constexpr int kSubmarine = 2;
+inline constexpr int kDestroyer = 3;
+inline constexpr int kPtBoat = 4;
+
 // The index of a ship letter in kShipClasses, or -1.
 int ship_class_index(char letter);
 

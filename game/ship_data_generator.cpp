@@ -10,9 +10,6 @@
 namespace vesk {
 namespace {
 
-constexpr int kCarrier = 0;
-constexpr int kSubmarine = 2;
-constexpr int kPtBoat = 4;
 
 // The fleet board's lines as the battle screen draws them: row r lies between the horizontal
 // lines kRowTop[r] and kRowTop[r + 1] (row J ends at the panel's edge, y = 180).

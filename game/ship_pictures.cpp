@@ -5,10 +5,6 @@
 namespace vesk {
 namespace {
 
-constexpr int kCarrier = 0;
-constexpr int kVeskaron = 1;
-constexpr int kSubmarine = 2;
-constexpr int kDestroyer = 3;
 
 // The island and tower thresholds lie between whole pixels on purpose: an x1 of exactly one of
 // them matches neither side and draws no island or tower.
