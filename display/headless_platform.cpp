@@ -4,6 +4,7 @@
 
 #include "display/errors.h"
 #include "display/program_files.h"
+#include "display/text_screen_image.h"
 
 namespace vesk {
 
@@ -54,6 +55,10 @@ TimeOfDay HeadlessPlatform::time_now() const {
   time.seconds = static_cast<int>(total_ms / 1000 % 60);
   time.hundredths = static_cast<int>(total_ms / 10 % 100);
   return time;
+}
+
+RgbImage HeadlessPlatform::snapshot() const {
+  return screen_ == nullptr ? RgbImage{} : native_screen_image(*screen_);
 }
 
 void HeadlessPlatform::open_display() {

@@ -11,6 +11,7 @@
 
 #include "display/key_buffer.h"
 #include "display/platform.h"
+#include "display/png_image.h"
 
 namespace vesk {
 
@@ -61,6 +62,11 @@ class HeadlessPlatform : public Platform {
   double now_ms() const { return now_ms_; }
   TimeOfDay time_now() const;
   const Screen* screen() const { return screen_; }
+  // The attached screen at its native size (320 × 200, or the 640 × 400 text image).
+  RgbImage snapshot() const;
+  bool save_snapshot(const std::filesystem::path& path) const {
+    return write_png(path, snapshot());
+  }
   const std::string& last_words() const { return last_words_; }
   int key_polls() const { return key_polls_; }
 

@@ -327,23 +327,4 @@ double SdlWindow::refresh_interval_ms() const {
   return 1000.0 / 60.0;
 }
 
-const ConsoleFont& text_screen_font() {
-  static const ConsoleFont font = [] {
-    try {
-      return embedded_console_font();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s\n", error.what());
-      return ConsoleFont{};
-    }
-  }();
-  return font;
-}
-
-RgbImage native_screen_image(const Screen& screen) {
-  if (screen.mode() == ScreenMode::graphics) {
-    return graphics_image(screen);
-  }
-  return text_screen_image(screen, text_screen_font(), BlinkPhase::shown);
-}
-
 }  // namespace vesk

@@ -46,11 +46,4 @@ class SdlWindow {
   std::unique_ptr<State> state_;
 };
 
-// The text screen's font; a font without glyphs (and a line on standard error) if the
-// embedded one cannot be read, so that a build fault never stops a program from ending.
-const ConsoleFont& text_screen_font();
-
-// The screen at its native size: 320 × 200 graphics, or the 640 × 400 text image.
-RgbImage native_screen_image(const Screen& screen);
-
 }  // namespace vesk

@@ -1,5 +1,8 @@
 #include "display/text_screen_image.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "display/palette.h"
 
 namespace vesk {
@@ -39,6 +42,25 @@ RgbImage text_screen_image(const Screen& screen, const ConsoleFont& font, BlinkP
     }
   }
   return image;
+}
+
+const ConsoleFont& text_screen_font() {
+  static const ConsoleFont font = [] {
+    try {
+      return embedded_console_font();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      return ConsoleFont{};
+    }
+  }();
+  return font;
+}
+
+RgbImage native_screen_image(const Screen& screen) {
+  if (screen.mode() == ScreenMode::graphics) {
+    return graphics_image(screen);
+  }
+  return text_screen_image(screen, text_screen_font(), BlinkPhase::shown);
 }
 
 }  // namespace vesk

@@ -23,4 +23,11 @@ bool has_blinking_cells(const Screen& screen);
 
 RgbImage text_screen_image(const Screen& screen, const ConsoleFont& font, BlinkPhase phase);
 
+// The text screen's font; a font without glyphs (and a line on standard error) if the
+// embedded one cannot be read, so that a build fault never stops a program from ending.
+const ConsoleFont& text_screen_font();
+
+// The screen at its native size: 320 × 200 graphics, or the 640 × 400 text image.
+RgbImage native_screen_image(const Screen& screen);
+
 }  // namespace vesk

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "display/clock_text.h"
 #include "display/headless_platform.h"
 #include "display/key_buffer.h"
 #include "display/machine.h"
+#include "display/palette.h"
 #include "display/random_generator.h"
 
 namespace vesk {
@@ -105,6 +107,33 @@ TEST(RandomGenerator, ValuesLieInTheHalfOpenUnitRange) {
     sum += value;
   }
   EXPECT_NEAR(sum / 100000, 0.5, 0.01);
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST(HeadlessSnapshot, ShowsEitherScreenAtItsNativeSize) {
+  HeadlessPlatform platform;
+  Machine machine(platform);
+  machine.set_screen_mode(7);
+  machine.screen.set_colour(14);
+  machine.screen.plot_point(3, 4);
+  const RgbImage graphics = platform.snapshot();
+  ASSERT_EQ(graphics.width, 320);
+  ASSERT_EQ(graphics.height, 200);
+  EXPECT_EQ(graphics.at(3, 4), kPalette[14]);
+  machine.set_screen_mode(0);
+  machine.screen.print_text("A", false);
+  const RgbImage text = platform.snapshot();
+  EXPECT_EQ(text.width, 640);
+  EXPECT_EQ(text.height, 400);
+  const auto path = std::filesystem::temp_directory_path() / "vesk-headless-snapshot.png";
+  ASSERT_TRUE(platform.save_snapshot(path));
+  EXPECT_EQ(read_png(path), text);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "display/program_start.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,6 +13,7 @@
 
 #include "display/errors.h"
 #include "display/program_files.h"
+#include "display/program_start.h"
 #include "display/sdl_platform.h"
 
 namespace vesk {

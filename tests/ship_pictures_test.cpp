@@ -15,7 +15,6 @@
 namespace vesk {
 namespace {
 
-
 // The fleet board's horizontal lines: row r lies between kRowTop[r] and kRowTop[r + 1].
 constexpr int kRowTop[11] = {110, 116, 122, 128, 134, 140, 147, 154, 162, 170, 180};
 
