@@ -98,8 +98,8 @@ constexpr PlacedGlyph kToExit[] = {
     {kT, 203, 37},             // T
 };
 
-// The bottom frame's line: the call to arms as the title signal sounds.
-constexpr std::string_view kBottomLine = "BATTLE STATIONS";
+// The bottom frame's line: the fleet stands ready as the title signal sounds.
+constexpr std::string_view kBottomLine = "ALL CANNONS READY";
 constexpr int kBottomLineTop = 170;
 constexpr int kBottomFrameInsideLeft = 49;
 constexpr int kBottomFrameInsideWidth = 219;
