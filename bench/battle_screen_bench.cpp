@@ -8,7 +8,7 @@
 namespace vesk {
 namespace {
 
-void BM_DrawBattleScreen(benchmark::State& bench) {
+void whole_battle_screen(benchmark::State& bench) {
   Screen screen;
   screen.set_mode(ScreenMode::graphics);
   GameState state;
@@ -21,7 +21,7 @@ void BM_DrawBattleScreen(benchmark::State& bench) {
   }
   frame.report(bench);
 }
-BENCHMARK(BM_DrawBattleScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(whole_battle_screen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vesk

@@ -8,7 +8,7 @@
 namespace vesk {
 namespace {
 
-void FullScreenPaint(benchmark::State& state) {
+void full_screen_paint(benchmark::State& state) {
   const FrameFraction frame;
   Screen screen;
   screen.set_mode(ScreenMode::graphics);
@@ -21,9 +21,9 @@ void FullScreenPaint(benchmark::State& state) {
   }
   frame.report(state);
 }
-BENCHMARK(FullScreenPaint);
+BENCHMARK(full_screen_paint);
 
-void WholeGlyphTable(benchmark::State& state) {
+void whole_glyph_table(benchmark::State& state) {
   const FrameFraction frame;
   Screen screen;
   screen.set_mode(ScreenMode::graphics);
@@ -43,10 +43,10 @@ void WholeGlyphTable(benchmark::State& state) {
   }
   frame.report(state);
 }
-BENCHMARK(WholeGlyphTable);
+BENCHMARK(whole_glyph_table);
 
 // About what a whole battle screen issues: several hundred stroke strings and lines.
-void ScreenOfStrokesAndLines(benchmark::State& state) {
+void screen_of_strokes_and_lines(benchmark::State& state) {
   const FrameFraction frame;
   Screen screen;
   screen.set_mode(ScreenMode::graphics);
@@ -62,7 +62,7 @@ void ScreenOfStrokesAndLines(benchmark::State& state) {
   }
   frame.report(state);
 }
-BENCHMARK(ScreenOfStrokesAndLines);
+BENCHMARK(screen_of_strokes_and_lines);
 
 }  // namespace
 }  // namespace vesk

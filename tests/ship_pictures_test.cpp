@@ -317,6 +317,7 @@ struct Placement {
   int start_square = 0;
   std::vector<int> squares() const {
     std::vector<int> covered;
+    covered.reserve(static_cast<std::size_t>(kShipClasses[ship_class].length));
     for (int part = 0; part < kShipClasses[ship_class].length; ++part) {
       covered.push_back(start_square + part * (along_row ? 1 : 10));
     }
