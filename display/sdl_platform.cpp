@@ -29,7 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A poll that finds no key gives the processor away this long: loops still come round well
-// inside 5 ms, and a program waiting at a prompt stays near 1 % of a core.
+// inside 5 ms, and a program waiting at a prompt stays under 2 % of a core.
 constexpr auto kPollPause = std::chrono::milliseconds(3);
 // Window events are fetched at most this often, so loops that only read the clock stay cheap.
 constexpr double kPumpIntervalMs = 0.5;
