@@ -1,5 +1,6 @@
 #include "display/headless_platform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "display/errors.h"
@@ -7,6 +8,40 @@
 #include "display/text_screen_image.h"
 
 namespace vesk {
+
+// Records what crosses the port it wraps, with the virtual time.
+class HeadlessPlatform::RecordingPort : public LinkPort {
+ public:
+  RecordingPort(HeadlessPlatform& platform, std::unique_ptr<LinkPort> inner)
+      : platform_(platform), inner_(std::move(inner)) {}
+
+  void service() override { inner_->service(); }
+  void write(std::string_view bytes) override {
+    record(RecordedBytes::Direction::written, bytes);
+    inner_->write(bytes);
+  }
+  std::size_t waiting() override { return inner_->waiting(); }
+  std::string take(std::size_t count) override {
+    std::string bytes = inner_->take(count);
+    if (!bytes.empty()) {
+      record(RecordedBytes::Direction::taken, bytes);
+    }
+    return bytes;
+  }
+  bool carrier_dropped() override { return inner_->carrier_dropped(); }
+  bool line_lost() override { return inner_->line_lost(); }
+  CallDirection call_direction() const override { return inner_->call_direction(); }
+  void close() override { inner_->close(); }
+
+ private:
+  void record(RecordedBytes::Direction direction, std::string_view bytes) {
+    platform_.line_record_.push_back(
+        RecordedBytes{direction, std::string(bytes), platform_.now_ms_});
+  }
+
+  HeadlessPlatform& platform_;
+  std::unique_ptr<LinkPort> inner_;
+};
 
 HeadlessPlatform::HeadlessPlatform() {
   set_time_of_day({10, 0, 0, 0});
@@ -99,6 +134,51 @@ std::string HeadlessPlatform::read_key() {
   throw ScriptEnded{};
 }
 
+void HeadlessPlatform::attach_link_port(int number, std::unique_ptr<LinkPort> port) {
+  attached_ports_[number] = std::move(port);
+}
+
+std::unique_ptr<LinkPort> HeadlessPlatform::make_link_port(int number) {
+  const auto attached = attached_ports_.find(number);
+  if (attached == attached_ports_.end() || !attached->second) {
+    throw ProgramError(kDeviceUnavailable, "NO LINK PORT " + std::to_string(number));
+  }
+  auto port = std::move(attached->second);
+  attached_ports_.erase(attached);
+  return std::make_unique<RecordingPort>(*this, std::move(port));
+}
+
+std::string HeadlessPlatform::bytes_written() const {
+  std::string bytes;
+  for (const RecordedBytes& record : line_record_) {
+    if (record.direction == RecordedBytes::Direction::written) {
+      bytes += record.bytes;
+    }
+  }
+  return bytes;
+}
+
+std::string HeadlessPlatform::bytes_taken() const {
+  std::string bytes;
+  for (const RecordedBytes& record : line_record_) {
+    if (record.direction == RecordedBytes::Direction::taken) {
+      bytes += record.bytes;
+    }
+  }
+  return bytes;
+}
+
+void HeadlessPlatform::advance_to(double milliseconds) {
+  constexpr double kStepMs = 10.0;
+  do {
+    now_ms_ = std::min(milliseconds, now_ms_ + kStepMs);
+    if (time_limit_ms_ && now_ms_ > *time_limit_ms_) {
+      throw TimeLimitReached{now_ms_};
+    }
+    service_link_port();
+  } while (now_ms_ < milliseconds);
+}
+
 TimeOfDay HeadlessPlatform::time_of_day() {
   advance(kClockReadMs);
   return time_now();
@@ -122,7 +202,7 @@ double HeadlessPlatform::time_when_pending(std::size_t pending) const {
 
 void HeadlessPlatform::queue_tone(int frequency_hz, float duration_ticks) {
   // The sounding tone and the waiting ones together hold the queue's places.
-  now_ms_ = std::max(now_ms_, time_when_pending(kToneQueueLength - 1));
+  advance_to(std::max(now_ms_, time_when_pending(kToneQueueLength - 1)));
   double starts_at = now_ms_;
   if (!tones_.empty()) {
     const RecordedTone& last = tones_.back();
@@ -132,7 +212,7 @@ void HeadlessPlatform::queue_tone(int frequency_hz, float duration_ticks) {
 }
 
 void HeadlessPlatform::wait_for_tones() {
-  now_ms_ = std::max(now_ms_, time_when_pending(0));
+  advance_to(std::max(now_ms_, time_when_pending(0)));
 }
 
 void HeadlessPlatform::start_program(std::string_view name) {

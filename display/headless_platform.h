@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,19 @@ struct ScriptEnded {};
 // Thrown by `start_program`: the program was handed over to `name`.
 struct ProgramStarted {
   std::string name;
+};
+
+// Thrown once virtual time passes the limit a test set: the program was waiting too long.
+struct TimeLimitReached {
+  double at_ms = 0;
+};
+
+// Bytes that crossed the link port: written by the program, or taken by it from the queue.
+struct RecordedBytes {
+  enum class Direction { written, taken };
+  Direction direction = Direction::written;
+  std::string bytes;
+  double at_ms = 0;
 };
 
 struct RecordedTone {
@@ -55,6 +70,12 @@ class HeadlessPlatform : public Platform {
   void set_display_available(bool available) { display_available_ = available; }
   // Keys the script puts straight into the type-ahead buffer, as if typed while busy.
   void type_ahead(std::string_view keys);
+  // The port that `open_link_port(number)` hands out; without one, opening it is error 68.
+  void attach_link_port(int number, std::unique_ptr<LinkPort> port);
+  // Ends the run with TimeLimitReached once virtual time passes `milliseconds`.
+  void set_time_limit(double milliseconds) { time_limit_ms_ = milliseconds; }
+  // The virtual clock, for ports and peers that a test builds.
+  PortClock clock_for_ports() { return port_clock(); }
 
   // --- What happened. ---
   const std::vector<RecordedTone>& tones() const { return tones_; }
@@ -68,6 +89,12 @@ class HeadlessPlatform : public Platform {
     return write_png(path, snapshot());
   }
   const std::string& last_words() const { return last_words_; }
+  // Every write and take on the link port, in order.
+  const std::vector<RecordedBytes>& line_record() const { return line_record_; }
+  void clear_line_record() { line_record_.clear(); }
+  // All bytes the program wrote, or took, joined.
+  std::string bytes_written() const;
+  std::string bytes_taken() const;
   int key_polls() const { return key_polls_; }
 
   // --- Platform. ---
@@ -81,15 +108,22 @@ class HeadlessPlatform : public Platform {
   void wait_for_tones() override;
   [[noreturn]] void start_program(std::string_view name) override;
   void show_last_words(const Screen& screen) override;
+  double elapsed_ms() override { return now_ms_; }
+
+ protected:
+  std::unique_ptr<LinkPort> make_link_port(int number) override;
 
  private:
+  class RecordingPort;
   struct Step {
     std::optional<std::string> key;
     double pause_ms = 0;
     std::function<void()> action;
   };
 
-  void advance(double milliseconds) { now_ms_ += milliseconds; }
+  void advance(double milliseconds) { advance_to(now_ms_ + milliseconds); }
+  // Moves virtual time on in steps short enough for the port to see every byte time.
+  void advance_to(double milliseconds);
   // The virtual time at which the queue has drained down to `pending` tones.
   double time_when_pending(std::size_t pending) const;
 
@@ -104,6 +138,9 @@ class HeadlessPlatform : public Platform {
   bool display_open_ = false;
   std::string last_words_;
   int key_polls_ = 0;
+  std::map<int, std::unique_ptr<LinkPort>> attached_ports_;
+  std::vector<RecordedBytes> line_record_;
+  std::optional<double> time_limit_ms_;
 };
 
 // One tick of the PC's clock in milliseconds: 65536 / 1193180 s.

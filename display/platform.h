@@ -1,11 +1,14 @@
 #pragma once
 // The seam to the outside world. Everything a program does beyond drawing on its in-memory
-// screen passes through here: presenting the screen, keys, the clock, tones and program start.
+// screen passes through here: presenting the screen, keys, the clock, tones, program start and
+// the link port.
 // Two implementations: the SDL2 backend for players, the headless backend for tests.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "display/link_port.h"
 #include "display/screen.h"
 
 namespace vesk {
@@ -47,6 +50,33 @@ class Platform {
   // The program is about to end on a text screen that carries a message: keep it readable
   // until a key is pressed or the window is closed, and echo its text (stdout or stderr).
   virtual void show_last_words(const Screen& screen) = 0;
+
+  // Monotonic milliseconds since the platform began: every duration is measured on it, never
+  // on the time of day.
+  virtual double elapsed_ms() = 0;
+
+  // Opens link port `number` (1 or 2) once; from then on every pump (key poll, idle, clock
+  // read, tone wait) services it, so bytes arrive whatever the program does. Throws
+  // ProgramError 68 when there is no such port. A second call hands out the open port.
+  LinkPort& open_link_port(int number);
+  LinkPort* link_port() { return port_.get(); }
+  // Closes the open port, if any (its close hangs up); nothing more is written to it.
+  void close_link_port();
+  // While on, a pump that finds the carrier dropped throws LineLost.
+  void watch_carrier(bool on) { watching_carrier_ = on; }
+
+ protected:
+  // Builds port `number` for this platform, or throws ProgramError 68.
+  virtual std::unique_ptr<LinkPort> make_link_port(int number) = 0;
+  // What a port needs of this platform: its clock, and a pause that keeps the window alive.
+  PortClock port_clock();
+  // Called by every pump of the backend.
+  void service_link_port();
+
+ private:
+  std::unique_ptr<LinkPort> port_;
+  bool watching_carrier_ = false;
+  bool servicing_ = false;
 };
 
 }  // namespace vesk

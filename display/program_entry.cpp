@@ -5,8 +5,8 @@
 
 namespace vesk {
 
-int run_program(ProgramFlow flow) {
-  SdlPlatform platform;
+int run_program(ProgramFlow flow, LinkPortOpener port_opener) {
+  SdlPlatform platform(std::move(port_opener));
   Machine machine(platform);
   try {
     return flow(machine);

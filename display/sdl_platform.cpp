@@ -299,10 +299,31 @@ struct SdlPlatform::State {
   }
 };
 
-SdlPlatform::SdlPlatform() : state_(std::make_unique<State>()) {}
+SdlPlatform::SdlPlatform(LinkPortOpener port_opener)
+    : state_(std::make_unique<State>()), port_opener_(std::move(port_opener)) {}
 
 SdlPlatform::~SdlPlatform() {
+  try {
+    close_link_port();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a failing hang-up must not stop the exit
+  }
   state_->shut_down();
+}
+
+void SdlPlatform::pump() {
+  state_->keep_alive();
+  service_link_port();
+}
+
+double SdlPlatform::elapsed_ms() {
+  return state_->now_ms();
+}
+
+std::unique_ptr<LinkPort> SdlPlatform::make_link_port(int number) {
+  if (!port_opener_) {
+    throw ProgramError(kDeviceUnavailable, "NO LINK PORT " + std::to_string(number));
+  }
+  return port_opener_(number, port_clock());
 }
 
 void SdlPlatform::attach_screen(const Screen& screen) {
@@ -342,7 +363,7 @@ bool SdlPlatform::display_open() const {
 }
 
 std::string SdlPlatform::read_key() {
-  state_->keep_alive();
+  pump();
   if (!state_->keys.empty()) {
     return state_->keys.pop();
   }
@@ -351,7 +372,7 @@ std::string SdlPlatform::read_key() {
 }
 
 TimeOfDay SdlPlatform::time_of_day() {
-  state_->keep_alive();
+  pump();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
@@ -361,16 +382,16 @@ TimeOfDay SdlPlatform::time_of_day() {
 }
 
 void SdlPlatform::idle() {
-  state_->keep_alive();
+  pump();
   std::this_thread::sleep_for(kPollPause);
 }
 
 void SdlPlatform::queue_tone(int frequency_hz, float duration_ticks) {
-  state_->audio.queue_tone(frequency_hz, duration_ticks, [this] { state_->keep_alive(); });
+  state_->audio.queue_tone(frequency_hz, duration_ticks, [this] { pump(); });
 }
 
 void SdlPlatform::wait_for_tones() {
-  state_->audio.wait_until_drained([this] { state_->keep_alive(); });
+  state_->audio.wait_until_drained([this] { pump(); });
 }
 
 void SdlPlatform::start_program(std::string_view name) {

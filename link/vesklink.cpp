@@ -1,0 +1,37 @@
+#include "link/vesklink.h"
+
+#include <exception>
+
+#include "display/errors.h"
+#include "link/link_error_screen.h"
+#include "link/link_games.h"
+#include "link/link_setup.h"
+
+namespace vesk {
+
+int run_vesklink(Machine& machine, LinkState& state) {
+  // The one error trap for the whole run: every error goes to the error screen.
+  try {
+    if (const auto status = run_link_setup(machine, state)) {
+      return *status;
+    }
+    LinkLine line(machine, *machine.platform().link_port());
+    return play_link_games(machine, state, line);
+  } catch (const ProgramError& error) {
+    return end_with_link_error_screen(machine, error.number());
+  } catch (const LineLost&) {
+    machine.platform().watch_carrier(false);
+    return end_with_connection_lost(machine);
+  } catch (const ProgramExit&) {
+    // The window was closed: hang up and write nothing more.
+    machine.platform().close_link_port();
+    throw;
+  }
+}
+
+int run_vesklink(Machine& machine) {
+  LinkState state;
+  return run_vesklink(machine, state);
+}
+
+}  // namespace vesk
