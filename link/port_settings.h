@@ -16,7 +16,7 @@ inline constexpr int kDefaultModemPort = 6400;
 std::optional<int> parse_modem_port(std::string_view text);
 
 // Link port `number` as the environment sets it. Throws ProgramError 68 when there is no such
-// port or its device cannot be opened.
+// port or its device cannot be opened, 24 when a serial device's DSR does not come up.
 std::unique_ptr<LinkPort> open_configured_link_port(int number, PortClock clock);
 
 }  // namespace vesk
