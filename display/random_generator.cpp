@@ -1,21 +1,33 @@
 #include "display/random_generator.h"
 
-#include <cmath>
-#include <cstdint>
+#include <bit>
 
 namespace vesk {
+namespace {
+
+constexpr std::uint64_t kGoldenGamma = 0x9E3779B97F4A7C15;
+
+// The splitmix64 finaliser: a bijection on 64 bits in which every input bit moves every output bit.
+std::uint64_t mix(std::uint64_t bits) {
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EB;
+  return bits ^ (bits >> 31);
+}
+
+}  // namespace
 
 void RandomGenerator::seed(double number) {
-  // Map the whole number onto the engine's seed range; the engine turns 0 into 1 itself.
-  const auto whole = static_cast<std::int64_t>(std::floor(number));
-  const std::int64_t modulus = std::minstd_rand::modulus;
-  engine_.seed(static_cast<std::uint_fast32_t>(((whole % modulus) + modulus) % modulus));
+  // Equal numbers are equal keys: -0 and +0 share one bit pattern here.
+  const double key = number == 0.0 ? 0.0 : number;
+  // The hashed number enters the state, which is stirred after it so that the same number seeded
+  // twice in a row does not cancel out.
+  state_ = mix(state_ ^ mix(std::bit_cast<std::uint64_t>(key) + kGoldenGamma));
 }
 
 float RandomGenerator::next_value() {
-  // Values run 1..2^31-2; the top 24 of their 31 bits fill a float's mantissa exactly.
-  const auto bits = static_cast<std::uint32_t>(engine_() - 1) >> 7;
-  return static_cast<float>(bits) / 16777216.0F;
+  state_ += kGoldenGamma;
+  const auto top_bits = static_cast<std::uint32_t>(mix(state_) >> 40);
+  return static_cast<float>(top_bits) * 0x1p-24F;
 }
 
 }  // namespace vesk

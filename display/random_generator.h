@@ -1,19 +1,23 @@
 #pragma once
-// The seedable generator behind the computer's choices: the minimal-standard Lehmer generator
-// (multiplier 48271), giving single-precision values in [0, 1) from its top 24 bits.
+// The seedable generator behind the computer's choices: splitmix64 (a Weyl sequence over a 64-bit
+// state, each step hashed by its finaliser), giving single-precision values in [0, 1) from the
+// top 24 bits of each output.
 
-#include <random>
+#include <cstdint>
 
 namespace vesk {
 
 class RandomGenerator {
  public:
-  // The same number always gives the same following sequence; any value, negative too.
+  // Mixes the number into the state, keeping the rest: a new generator seeded with a number
+  // always gives the same sequence. Never replaces the state, or the computer's draw loop, which
+  // re-seeds from its own output cut to 64 000 values, would fall into a few short cycles.
   void seed(double number);
+  // A multiple of 2^-24 in [0, 1); all 24 mantissa bits random.
   float next_value();
 
  private:
-  std::minstd_rand engine_{1};
+  std::uint64_t state_ = 0;
 };
 
 }  // namespace vesk

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "display/headless_platform.h"
 #include "opponent/computer_fleet.h"
@@ -120,6 +121,53 @@ TEST_F(Opponent, HidesAWholeFleetThatFitsWithoutOverlaps) {
         EXPECT_EQ(squares.front() / 10, squares.back() / 10) << ship.letter;
       }
     }
+  }
+}
+
+TEST_F(Opponent, HuntingReachesEverySquareOfTheGrid) {
+  // Open water everywhere and misses allowed: 100 hunting turns fire at all 100 squares. Each
+  // draw takes a second; a fair one needs about 520 draws for the whole grid and more than 1500
+  // fewer than once in 30 000 runs. A draw that favours some squares redraws far more often.
+  state.miss_allowance = 1000;
+  platform.set_time_limit(1500.0 * 1000);
+  std::set<int> fired_at;
+  try {
+    for (int turn = 0; turn < 100; ++turn) {
+      const int square = choose_computer_shot(machine, state);
+      state.player_grid[square] = kFiredAt;
+      fired_at.insert(square);
+    }
+  } catch (const TimeLimitReached&) {
+    ADD_FAILURE() << "1500 draws reached only " << fired_at.size() << " squares";
+  }
+  EXPECT_EQ(fired_at.size(), 100U);
+}
+
+TEST_F(Opponent, HiddenFleetsLandAllOverTheGridBothWays) {
+  std::set<int> squares_used;
+  std::set<std::pair<char, int>> letters_and_steps;
+  for (int run = 0; run < 60; ++run) {
+    state.computer_grid.fill(kOpenWater);
+    place_computer_fleet(machine, state);
+    for (const ShipClass& ship : kShipClasses) {
+      int first = -1;
+      for (int square = 0; square < 100; ++square) {
+        if (state.computer_grid[square] != static_cast<CellCode>(ship.letter)) {
+          continue;
+        }
+        squares_used.insert(square);
+        if (first < 0) {
+          first = square;
+        } else if (square == first + 1 || square == first + 10) {
+          letters_and_steps.insert({ship.letter, square - first});
+        }
+      }
+    }
+  }
+  EXPECT_EQ(squares_used.size(), 100U);
+  for (char letter : {'C', 'B', 'S', 'D'}) {
+    EXPECT_TRUE(letters_and_steps.count({letter, 1})) << letter << " along a row";
+    EXPECT_TRUE(letters_and_steps.count({letter, 10})) << letter << " down a column";
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -107,6 +110,109 @@ TEST(RandomGenerator, ValuesLieInTheHalfOpenUnitRange) {
     sum += value;
   }
   EXPECT_NEAR(sum / 100000, 0.5, 0.01);
+}
+
+TEST(RandomGenerator, UnseededFollowsTheSplitmixReferenceSequence) {
+  // The top 24 bits of the first outputs of splitmix64 started from state 0.
+  RandomGenerator generator;
+  for (std::uint64_t output : {0xE220A8397B1DCDAFULL, 0x6E789E6AA1B965F4ULL, 0x06C45D188009454FULL,
+                               0xF88BB8A8724C81ECULL}) {
+    EXPECT_EQ(generator.next_value(), static_cast<float>(output >> 40) / 16777216.0F);
+  }
+}
+
+TEST(RandomGenerator, ValuesCarryAllTwentyFourMantissaBits) {
+  RandomGenerator generator;
+  generator.seed(3527);
+  std::uint32_t ever_set = 0;
+  std::uint32_t ever_clear = 0;
+  bool small_value_seen = false;
+  for (int draw = 0; draw < 10000; ++draw) {
+    const float value = generator.next_value();
+    const float scaled = value * 16777216.0F;
+    ASSERT_EQ(scaled, std::floor(scaled)) << value;  // a multiple of 2^-24
+    const auto bits = static_cast<std::uint32_t>(scaled);
+    ever_set |= bits;
+    ever_clear |= ~bits;
+    small_value_seen = small_value_seen || value < 1.0F / 256;
+  }
+  EXPECT_EQ(ever_set & 0xFFFFFFU, 0xFFFFFFU);
+  EXPECT_EQ(ever_clear & 0xFFFFFFU, 0xFFFFFFU);
+  EXPECT_TRUE(small_value_seen);
+}
+
+TEST(RandomGenerator, SeedingMixesIntoTheStateInsteadOfReplacingIt) {
+  // One number seeded into generators with different pasts gives different sequences.
+  RandomGenerator fresh;
+  RandomGenerator used;
+  used.next_value();
+  fresh.seed(3527);
+  used.seed(3527);
+  EXPECT_NE(fresh.next_value(), used.next_value());
+  // Seeding twice with one number neither cancels out nor repeats the first seeding.
+  RandomGenerator unseeded;
+  RandomGenerator once;
+  RandomGenerator twice;
+  once.seed(-12345);
+  twice.seed(-12345);
+  twice.seed(-12345);
+  const float unseeded_value = unseeded.next_value();
+  const float once_value = once.next_value();
+  const float twice_value = twice.next_value();
+  EXPECT_NE(twice_value, unseeded_value);
+  EXPECT_NE(twice_value, once_value);
+  // Equal numbers are one seed, however they are written.
+  RandomGenerator plus_zero;
+  RandomGenerator minus_zero;
+  plus_zero.seed(0.0);
+  minus_zero.seed(-0.0);
+  EXPECT_EQ(plus_zero.next_value(), minus_zero.next_value());
+}
+
+TEST(RandomGenerator, FirstValueAfterASeedIsNoSimpleFunctionOfIt) {
+  // New generators seeded with every number the draw loop can give: their first values spread
+  // evenly, and neighbouring seeds' values are unrelated (mean distance 1/3 when independent).
+  std::array<int, 100> counts{};
+  double distance_sum = 0;
+  float previous = 0;
+  constexpr int kSeeds = 64000;
+  for (int number = -32000; number < 32000; ++number) {
+    RandomGenerator generator;
+    generator.seed(number);
+    const float value = generator.next_value();
+    ++counts[static_cast<std::size_t>(value * 100)];
+    if (number > -32000) {
+      distance_sum += std::fabs(value - previous);
+    }
+    previous = value;
+  }
+  double chi_square = 0;
+  for (int count : counts) {
+    chi_square += (count - kSeeds / 100.0) * (count - kSeeds / 100.0) / (kSeeds / 100.0);
+  }
+  EXPECT_LT(chi_square, 160.0);  // 99 degrees of freedom
+  EXPECT_NEAR(distance_sum / (kSeeds - 1), 1.0 / 3, 0.01);
+}
+
+TEST(RandomGenerator, ReseedingFromItsOwnCutOutputFallsIntoNoShortCycle) {
+  // The computer's draw loop: draw r, seed with floor(r * 64000) - 32000, again and again.
+  // Were the seed the whole state, this would walk a fixed map on 64 000 points and soon
+  // repeat a cycle of a few hundred; mixed into a larger state, it keeps finding new numbers
+  // as a random choice does (about 61 000 distinct ones in 200 000 rounds).
+  RandomGenerator generator;
+  generator.seed(3527);
+  std::vector<bool> seen(64000);
+  int distinct = 0;
+  for (int round = 0; round < 200000; ++round) {
+    const double number = std::floor(generator.next_value() * 64000.0F) - 32000.0F;
+    const auto index = static_cast<std::size_t>(number + 32000);
+    if (!seen[index]) {
+      seen[index] = true;
+      ++distinct;
+    }
+    generator.seed(number);
+  }
+  EXPECT_GT(distinct, 60000);
 }
 
 }  // namespace
