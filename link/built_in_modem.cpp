@@ -289,12 +289,10 @@ bool BuiltInModem::execute_commands(std::string_view commands, double now_ms, bo
         break;
       }
       case 'X': {
-        // At 300 bit/s every level reports a bare "CONNECT"; the level is only kept.
-        const int value = reader.digit();
-        if (value > 4) {
+        // At 300 bit/s every level gives the same words: a bare "CONNECT", no speed after it.
+        if (reader.digit() > 4) {
           return false;
         }
-        extended_results_ = value;
         break;
       }
       case 'Z':
@@ -382,7 +380,7 @@ bool BuiltInModem::write_register(int number, int value) {
       answering_ = false;
       refuse_caller();
       stop_listening();
-    } else if (connection_ || mode_ == Mode::dialling) {
+    } else if (connection_) {
       if (listen_port_ <= 0) {
         return start_listening();  // reports why, and fails
       }
@@ -401,7 +399,6 @@ void BuiltInModem::factory_settings() {
   echo_ = true;
   verbose_ = true;
   quiet_ = false;
-  extended_results_ = 0;
   registers_ = kFactoryRegisters;
   answering_ = false;
   refuse_caller();

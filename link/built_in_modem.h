@@ -114,7 +114,6 @@ class BuiltInModem {
   bool echo_ = true;
   bool verbose_ = true;
   bool quiet_ = false;
-  int extended_results_ = 0;
   std::array<int, kRegisterCount> registers_{};
   // S0 asked for answering and neither H nor Z stopped it since.
   bool answering_ = false;
