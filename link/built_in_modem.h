@@ -61,6 +61,7 @@ class BuiltInModem {
   // --- The stream toward the program. ---
   // Bytes that can be taken before the next carrier drop (all of them when none is pending).
   std::size_t output_before_drop() const;
+  // The first of them, while there is one.
   char next_output() const { return output_.front(); }
   std::string take_output(std::size_t count);
   // True, once, when a carrier drop is next in the stream.
