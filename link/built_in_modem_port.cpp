@@ -1,11 +1,97 @@
 #include "link/built_in_modem_port.h"
 
-#include "display/errors.h"
+#include <string_view>
+#include <utility>
+
+#include "link/built_in_modem.h"
+#include "link/input_queue.h"
+#include "link/tcp_network.h"
 
 namespace vesk {
+namespace {
 
-std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock /*clock*/, int /*listen_port*/) {
-  throw ProgramError(kDeviceUnavailable, "NO BUILT-IN MODEM YET");
+// How long closing may spend on what the other side has not taken yet.
+constexpr double kCloseFlushMs = 1000.0;
+constexpr int kCloseFlushAttempts = 200;
+
+class BuiltInModemPort : public LinkPort {
+ public:
+  BuiltInModemPort(PortClock clock, int listen_port, std::unique_ptr<ModemNetwork> network)
+      : clock_(std::move(clock)), network_(std::move(network)), modem_(*network_, listen_port) {}
+  BuiltInModemPort(const BuiltInModemPort&) = delete;
+  BuiltInModemPort& operator=(const BuiltInModemPort&) = delete;
+  // The platform's clock may be gone by now: hang up without waiting.
+  ~BuiltInModemPort() override { modem_.shut_down(); }
+
+  void service() override {
+    if (closed_) {
+      return;
+    }
+    const double now = clock_.elapsed_ms();
+    modem_.service(now);
+    deliver(now);
+  }
+  void write(std::string_view bytes) override {
+    if (!closed_) {
+      modem_.write(bytes, clock_.elapsed_ms());
+    }
+  }
+  std::size_t waiting() override { return queue_.waiting(clock_.elapsed_ms()); }
+  std::string take(std::size_t count) override { return queue_.take(count, clock_.elapsed_ms()); }
+  bool carrier_dropped() override { return queue_.carrier_dropped(); }
+  bool line_lost() override { return queue_.line_lost(); }
+  CallDirection call_direction() const override { return modem_.call_direction(); }
+  void close() override {
+    if (closed_) {
+      return;
+    }
+    closed_ = true;
+    const double start = clock_.elapsed_ms();
+    for (int attempt = 0; !modem_.flush() && clock_.pause && attempt < kCloseFlushAttempts;
+         ++attempt) {
+      clock_.pause();
+      if (clock_.elapsed_ms() - start >= kCloseFlushMs) {
+        break;
+      }
+    }
+    modem_.shut_down();
+  }
+
+ private:
+  // Moves the modem's output into the input queue as the line carries it: a byte goes in once
+  // the one before it is off the line, so the queue fills at 300 bit/s whatever the network
+  // delivers, and only a program that stops reading for minutes overflows it (error 69).
+  void deliver(double now) {
+    while (true) {
+      if (modem_.take_drop()) {
+        queue_.mark_carrier_drop();
+        continue;
+      }
+      if (modem_.output_before_drop() == 0 || queue_.line_free_at_ms() > now) {
+        return;
+      }
+      const char next = modem_.next_output();
+      queue_.receive(std::string_view(&next, 1), now);
+      modem_.take_output(1);
+    }
+  }
+
+  PortClock clock_;
+  std::unique_ptr<ModemNetwork> network_;
+  BuiltInModem modem_;
+  InputQueue queue_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock clock, int listen_port) {
+  return make_built_in_modem_port(std::move(clock), listen_port, std::make_unique<TcpNetwork>());
+}
+
+std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock clock, int listen_port,
+                                                   std::unique_ptr<ModemNetwork> network) {
+  return std::make_unique<BuiltInModemPort>(std::move(clock), listen_port, std::move(network));
 }
 
 }  // namespace vesk

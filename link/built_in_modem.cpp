@@ -1,0 +1,609 @@
+#include "link/built_in_modem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace vesk {
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kBackspace = 8;
+constexpr int kRegisterLimit = 255;
+
+// S0 rings before answering (none), S1 rings counted, S2 escape character, S3 line end, S4 line
+// feed, S5 backspace, S6–S12 waits; only S0 and S1 act here, the rest are kept for reading.
+constexpr std::array<int, kRegisterCount> kFactoryRegisters = {0,  0, 43, 13, 10, 8, 2,
+                                                               30, 2, 6,  7,  70, 50};
+
+const char* result_word(ModemResult code) {
+  switch (code) {
+    case ModemResult::ok:
+      return "OK";
+    case ModemResult::connect:
+      return "CONNECT";
+    case ModemResult::ring:
+      return "RING";
+    case ModemResult::no_carrier:
+      return "NO CARRIER";
+    case ModemResult::error:
+      return "ERROR";
+    case ModemResult::no_answer:
+      return "NO ANSWER";
+  }
+  return "ERROR";
+}
+
+char upper(char value) {
+  return value >= 'a' && value <= 'z' ? static_cast<char>(value - 'a' + 'A') : value;
+}
+
+bool is_blank(char value) {
+  return value == ' ' || value == '\t';
+}
+
+bool is_digit(char value) {
+  return value >= '0' && value <= '9';
+}
+
+// The commands after "AT", blanks skipped between every part.
+class CommandReader {
+ public:
+  explicit CommandReader(std::string_view text) : text_(text) {}
+
+  bool at_end() {
+    skip_blanks();
+    return position_ >= text_.size();
+  }
+  // The next character, in upper case; 0 at the end.
+  char next() {
+    skip_blanks();
+    return position_ < text_.size() ? upper(text_[position_++]) : '\0';
+  }
+  char peek() {
+    skip_blanks();
+    return position_ < text_.size() ? upper(text_[position_]) : '\0';
+  }
+  // A number of several digits, or nothing when none follows; large ones are capped.
+  std::optional<int> number() {
+    skip_blanks();
+    if (position_ >= text_.size() || !is_digit(text_[position_])) {
+      return std::nullopt;
+    }
+    int value = 0;
+    while (position_ < text_.size() && is_digit(text_[position_])) {
+      value = std::min(value * 10 + (text_[position_++] - '0'), kRegisterLimit + 1);
+    }
+    return value;
+  }
+  // A command's single digit; 0 when none follows.
+  int digit() {
+    skip_blanks();
+    if (position_ < text_.size() && is_digit(text_[position_])) {
+      return text_[position_++] - '0';
+    }
+    return 0;
+  }
+  std::string_view rest() const { return text_.substr(std::min(position_, text_.size())); }
+
+ private:
+  void skip_blanks() {
+    while (position_ < text_.size() && is_blank(text_[position_])) {
+      ++position_;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+void write_to_standard_error(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+}  // namespace
+
+BuiltInModem::BuiltInModem(ModemNetwork& network, int listen_port, Report report)
+    : network_(network),
+      listen_port_(listen_port),
+      report_(report ? std::move(report) : Report(write_to_standard_error)),
+      registers_(kFactoryRegisters) {}
+
+BuiltInModem::~BuiltInModem() = default;
+
+void BuiltInModem::write(std::string_view bytes, double now_ms) {
+  for (const char value : bytes) {
+    switch (mode_) {
+      case Mode::dialling:
+        // The byte is taken as the abort and is not a command.
+        dialling_.reset();
+        mode_ = Mode::command;
+        result(ModemResult::no_carrier);
+        resume_listening();
+        break;
+      case Mode::data:
+        data_byte(value, now_ms);
+        break;
+      case Mode::command:
+      case Mode::online_command:
+        command_byte(value, now_ms);
+        break;
+    }
+    last_program_byte_ms_ = now_ms;
+  }
+  if (connection_ && !to_send_.empty()) {
+    move_call_data();
+  }
+}
+
+void BuiltInModem::service(double now_ms) {
+  if (mode_ == Mode::data && pluses_held_ > 0 && now_ms - last_program_byte_ms_ >= kEscapeGuardMs) {
+    release_pluses();  // "+" or "++" and then silence: plain data after all
+  }
+  follow_dial(now_ms);
+  follow_callers(now_ms);
+  move_call_data();
+}
+
+std::size_t BuiltInModem::output_before_drop() const {
+  if (drops_.empty()) {
+    return output_.size();
+  }
+  return static_cast<std::size_t>(drops_.front() - output_taken_);
+}
+
+std::string BuiltInModem::take_output(std::size_t count) {
+  count = std::min(count, output_before_drop());
+  std::string taken = output_.substr(0, count);
+  output_.erase(0, count);
+  output_taken_ += count;
+  return taken;
+}
+
+bool BuiltInModem::take_drop() {
+  if (drops_.empty() || drops_.front() != output_taken_) {
+    return false;
+  }
+  drops_.pop_front();
+  return true;
+}
+
+bool BuiltInModem::flush() {
+  if (!connection_) {
+    return true;
+  }
+  release_pluses();
+  move_call_data();
+  return !connection_ || to_send_.empty() || send_failed_;
+}
+
+void BuiltInModem::shut_down() {
+  answering_ = false;
+  dialling_.reset();
+  if (mode_ == Mode::dialling) {
+    mode_ = Mode::command;
+  }
+  refuse_caller();
+  stop_listening();
+  hang_up();
+}
+
+// --- The program's bytes. ---
+
+void BuiltInModem::data_byte(char value, double now_ms) {
+  const double silence_ms = now_ms - last_program_byte_ms_;
+  if (pluses_held_ > 0 && silence_ms >= kEscapeGuardMs) {
+    release_pluses();
+  }
+  // The pluses are held back until it is clear whether they are the escape or data.
+  if (value == '+' && (pluses_held_ > 0 || silence_ms >= kEscapeGuardMs)) {
+    if (++pluses_held_ == 3) {
+      pluses_held_ = 0;
+      mode_ = Mode::online_command;
+      line_.clear();
+      line_overflowed_ = false;
+      result(ModemResult::ok);
+    }
+    return;
+  }
+  release_pluses();
+  to_send_ += value;
+}
+
+void BuiltInModem::release_pluses() {
+  to_send_.append(static_cast<std::size_t>(pluses_held_), '+');
+  pluses_held_ = 0;
+}
+
+void BuiltInModem::command_byte(char value, double now_ms) {
+  if (echo_) {
+    output_ += value;
+  }
+  if (value == kCarriageReturn) {
+    const std::string line = std::move(line_);
+    const bool overflowed = line_overflowed_;
+    line_.clear();
+    line_overflowed_ = false;
+    if (overflowed) {
+      result(ModemResult::error);
+    } else {
+      execute_line(line, now_ms);
+    }
+  } else if (value == kBackspace) {
+    if (!line_.empty()) {
+      line_.pop_back();
+    }
+  } else if (value == kLineFeed) {
+    // A terminal's line feed after the CR is no part of the next line.
+  } else if (line_.size() >= kCommandLineLimit) {
+    line_overflowed_ = true;
+  } else {
+    line_ += value;
+  }
+}
+
+// --- Commands. ---
+
+void BuiltInModem::execute_line(std::string_view line, double now_ms) {
+  const auto start = line.find_first_not_of(" \t");
+  // Empty lines and lines that are no "AT" command get no answer, as on a real modem.
+  if (start == std::string_view::npos || line.size() - start < 2 || upper(line[start]) != 'A' ||
+      upper(line[start + 1]) != 'T') {
+    return;
+  }
+  bool result_given = false;
+  if (!execute_commands(line.substr(start + 2), now_ms, result_given)) {
+    result(ModemResult::error);
+  } else if (!result_given) {
+    result(ModemResult::ok);
+  }
+}
+
+bool BuiltInModem::execute_commands(std::string_view commands, double now_ms, bool& result_given) {
+  CommandReader reader(commands);
+  while (!reader.at_end()) {
+    switch (reader.next()) {
+      case 'E': {
+        const int value = reader.digit();
+        if (value > 1) {
+          return false;
+        }
+        echo_ = value == 1;
+        break;
+      }
+      case 'Q': {
+        const int value = reader.digit();
+        if (value > 1) {
+          return false;
+        }
+        quiet_ = value == 1;
+        break;
+      }
+      case 'V': {
+        const int value = reader.digit();
+        if (value > 1) {
+          return false;
+        }
+        verbose_ = value == 1;
+        break;
+      }
+      case 'X': {
+        // At 300 bit/s every level gives the same words: a bare "CONNECT", no speed after it.
+        if (reader.digit() > 4) {
+          return false;
+        }
+        break;
+      }
+      case 'Z':
+        if (reader.digit() != 0) {
+          return false;
+        }
+        shut_down();
+        factory_settings();
+        return true;  // the rest of the line is not read after a reset
+      case 'H':
+        if (reader.digit() != 0) {
+          return false;
+        }
+        shut_down();
+        break;
+      case '&':
+        if (reader.next() != 'F' || reader.digit() != 0) {
+          return false;
+        }
+        factory_settings();
+        break;
+      case 'S': {
+        const auto number = reader.number();
+        if (!number || *number >= kRegisterCount) {
+          return false;
+        }
+        const char operation = reader.next();
+        if (operation == '?') {
+          char text[8];
+          std::snprintf(text, sizeof text, "%03d", registers_[static_cast<std::size_t>(*number)]);
+          information(text);
+        } else if (operation != '=' || !write_register(*number, reader.number().value_or(0))) {
+          return false;
+        }
+        break;
+      }
+      case 'A':
+        if (connection_) {
+          return false;
+        }
+        result_given = true;
+        if (caller_) {
+          answer();
+        } else {
+          result(ModemResult::no_carrier);
+        }
+        return true;
+      case 'O':
+        if (reader.digit() > 1) {
+          return false;
+        }
+        result_given = true;
+        if (mode_ == Mode::online_command) {
+          mode_ = Mode::data;
+          result(ModemResult::connect);
+          emit(held_);
+          held_.clear();
+        } else {
+          result(ModemResult::no_carrier);
+        }
+        return true;
+      case 'D':
+        if (connection_) {
+          return false;
+        }
+        if (reader.peek() == 'T' || reader.peek() == 'P') {
+          reader.next();
+        }
+        result_given = true;
+        dial(reader.rest(), now_ms);
+        return true;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+bool BuiltInModem::write_register(int number, int value) {
+  if (value > kRegisterLimit) {
+    return false;
+  }
+  if (number == 0) {
+    if (value == 0) {
+      answering_ = false;
+      refuse_caller();
+      stop_listening();
+    } else if (connection_) {
+      if (listen_port_ <= 0) {
+        return start_listening();  // reports why, and fails
+      }
+      answering_ = true;  // the listener opens once the call is over
+    } else if (!start_listening()) {
+      return false;
+    } else {
+      answering_ = true;
+    }
+  }
+  registers_[static_cast<std::size_t>(number)] = value;
+  return true;
+}
+
+void BuiltInModem::factory_settings() {
+  echo_ = true;
+  verbose_ = true;
+  quiet_ = false;
+  registers_ = kFactoryRegisters;
+  answering_ = false;
+  refuse_caller();
+  stop_listening();
+}
+
+// --- Calls. ---
+
+void BuiltInModem::dial(std::string_view dial_string, double now_ms) {
+  refuse_caller();
+  const auto address = parse_dial_string(dial_string);
+  if (!address) {
+    result(ModemResult::no_carrier);
+    return;
+  }
+  stop_listening();
+  dialling_ = network_.call(address->host, address->port);
+  dial_started_ms_ = now_ms;
+  mode_ = Mode::dialling;
+}
+
+void BuiltInModem::follow_dial(double now_ms) {
+  if (mode_ != Mode::dialling) {
+    return;
+  }
+  const CallProgress progress = dialling_->poll();
+  if (progress == CallProgress::connected) {
+    auto connection = dialling_->take_connection();
+    dialling_.reset();
+    if (connection) {
+      connected(std::move(connection), CallDirection::dialled);
+      return;
+    }
+  } else if (progress == CallProgress::pending && now_ms - dial_started_ms_ < kNoAnswerMs) {
+    return;
+  }
+  dialling_.reset();
+  mode_ = Mode::command;
+  result(progress == CallProgress::pending ? ModemResult::no_answer : ModemResult::no_carrier);
+  resume_listening();
+}
+
+void BuiltInModem::follow_callers(double now_ms) {
+  if (listener_) {
+    while (auto incoming = listener_->accept()) {
+      if (caller_ || connection_ || mode_ == Mode::dialling) {
+        continue;  // a second caller: let go of at once, so hung up on
+      }
+      caller_ = std::move(incoming);
+      rings_ = 0;
+      next_ring_ms_ = now_ms;
+      held_.clear();
+    }
+  }
+  if (!caller_) {
+    return;
+  }
+  // What the caller sends before the answer is kept for after "CONNECT".
+  if (held_.size() < kModemOutputLimit) {
+    Received received = caller_->receive(kModemOutputLimit - held_.size());
+    held_ += received.bytes;
+    if (received.ended) {
+      refuse_caller();  // the caller gave up: the ringing stops
+      return;
+    }
+  }
+  if (now_ms < next_ring_ms_) {
+    return;
+  }
+  ++rings_;
+  registers_[1] = std::min(rings_, kRegisterLimit);
+  result(ModemResult::ring);
+  next_ring_ms_ += kRingIntervalMs;
+  if (registers_[0] > 0 && rings_ >= registers_[0]) {
+    answer();
+  }
+}
+
+void BuiltInModem::answer() {
+  auto connection = std::move(caller_);
+  rings_ = 0;
+  connected(std::move(connection), CallDirection::answered);
+}
+
+void BuiltInModem::connected(std::unique_ptr<ModemConnection> connection, CallDirection direction) {
+  stop_listening();
+  connection_ = std::move(connection);
+  send_failed_ = false;
+  direction_ = direction;
+  mode_ = Mode::data;
+  pluses_held_ = 0;
+  to_send_.clear();
+  result(ModemResult::connect);
+  emit(held_);
+  held_.clear();
+}
+
+void BuiltInModem::move_call_data() {
+  if (!connection_) {
+    return;
+  }
+  if (!to_send_.empty() && !send_failed_) {
+    const auto sent = connection_->send(to_send_);
+    if (sent) {
+      to_send_.erase(0, *sent);
+    } else {
+      send_failed_ = true;  // the line is gone; what the other side sent first is still read
+    }
+  }
+  // Online command mode keeps the other side's bytes apart from the modem's answers.
+  std::string& into = mode_ == Mode::data ? output_ : held_;
+  if (into.size() >= kModemOutputLimit) {
+    return;
+  }
+  Received received = connection_->receive(kModemOutputLimit - into.size());
+  into += received.bytes;
+  if (received.ended || (send_failed_ && received.bytes.empty())) {
+    carrier_lost();
+  }
+}
+
+void BuiltInModem::carrier_lost() {
+  connection_.reset();
+  emit(held_);
+  held_.clear();
+  to_send_.clear();
+  pluses_held_ = 0;
+  drops_.push_back(output_taken_ + output_.size());
+  mode_ = Mode::command;
+  result(ModemResult::no_carrier);
+  resume_listening();
+}
+
+void BuiltInModem::hang_up() {
+  if (!connection_) {
+    return;
+  }
+  if (!to_send_.empty() && !send_failed_) {
+    connection_->send(to_send_);  // a last try; what the connection does not take is gone
+  }
+  connection_.reset();
+  to_send_.clear();
+  held_.clear();
+  pluses_held_ = 0;
+  mode_ = Mode::command;
+  resume_listening();
+}
+
+void BuiltInModem::refuse_caller() {
+  if (!caller_) {
+    return;
+  }
+  caller_.reset();
+  held_.clear();
+  rings_ = 0;
+  registers_[1] = 0;
+}
+
+bool BuiltInModem::start_listening() {
+  if (listener_) {
+    return true;
+  }
+  if (listen_port_ <= 0 || listen_port_ > 65535) {
+    report_("modem: cannot answer calls: no valid TCP port to listen on was set");
+    return false;
+  }
+  ListenResult opened = network_.listen(listen_port_);
+  if (!opened.listener) {
+    report_("modem: cannot answer calls on TCP port " + std::to_string(listen_port_) + ": " +
+            opened.reason);
+    return false;
+  }
+  listener_ = std::move(opened.listener);
+  return true;
+}
+
+void BuiltInModem::stop_listening() {
+  listener_.reset();
+}
+
+void BuiltInModem::resume_listening() {
+  if (answering_ && registers_[0] > 0 && !listener_ && !connection_ && !dialling_ &&
+      !start_listening()) {
+    answering_ = false;
+  }
+}
+
+// --- Answers. ---
+
+void BuiltInModem::result(ModemResult code) {
+  if (quiet_) {
+    return;
+  }
+  if (verbose_) {
+    emit("\r\n");
+    emit(result_word(code));
+    emit("\r\n");
+  } else {
+    emit(std::to_string(static_cast<int>(code)));
+    emit("\r");
+  }
+}
+
+void BuiltInModem::information(const std::string& text) {
+  emit(verbose_ ? "\r\n" + text + "\r\n" : text + "\r\n");
+}
+
+}  // namespace vesk

@@ -1,0 +1,148 @@
+#pragma once
+// The built-in modem's Hayes logic: command lines from the program's bytes, result words back,
+// calls placed and answered over a ModemNetwork, and the data passing both ways in a call. No
+// sockets and no clock of its own: every step is handed the time.
+//
+// Its output toward the program is one ordered stream of bytes with carrier drops between
+// them: whoever carries the stream to the program delivers everything before a drop, then the
+// drop, then what follows ("NO CARRIER").
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "display/link_port.h"
+#include "link/dial_string.h"
+#include "link/modem_network.h"
+
+namespace vesk {
+
+// Room for "AT DT " + the longest host name + ":65535".
+inline constexpr std::size_t kCommandLineLimit = 6 + kHostNameLimit + 6;
+// The stream toward the program: reading from the network pauses while this much is held, so
+// the other side's sending is held back by the connection instead of bytes being lost.
+inline constexpr std::size_t kModemOutputLimit = 1024;
+// Silence before "+++", and the most time between its characters.
+inline constexpr double kEscapeGuardMs = 1000.0;
+inline constexpr double kRingIntervalMs = 1000.0;
+inline constexpr double kNoAnswerMs = 30000.0;
+inline constexpr int kRegisterCount = 13;
+
+enum class ModemResult {
+  ok = 0,
+  connect = 1,
+  ring = 2,
+  no_carrier = 3,
+  error = 4,
+  no_answer = 8,
+};
+
+class BuiltInModem {
+ public:
+  // Where the reasons for an unusable listening port go (standard error by default).
+  using Report = std::function<void(const std::string&)>;
+
+  // Answers calls on `listen_port` while S0 > 0; 0 means there is no usable port.
+  BuiltInModem(ModemNetwork& network, int listen_port, Report report = {});
+  BuiltInModem(const BuiltInModem&) = delete;
+  BuiltInModem& operator=(const BuiltInModem&) = delete;
+  ~BuiltInModem();
+
+  // Bytes from the program: commands, or data in a call.
+  void write(std::string_view bytes, double now_ms);
+  // Follows the call being placed, callers and rings, and moves the call's data. Never waits.
+  void service(double now_ms);
+
+  // --- The stream toward the program. ---
+  // Bytes that can be taken before the next carrier drop (all of them when none is pending).
+  std::size_t output_before_drop() const;
+  // The first of them, while there is one.
+  char next_output() const { return output_.front(); }
+  std::string take_output(std::size_t count);
+  // True, once, when a carrier drop is next in the stream.
+  bool take_drop();
+
+  // Tries once more to send what the program wrote in the call: true when nothing is left.
+  bool flush();
+  // Hangs up, abandons a call being placed, refuses a ringing caller and stops listening.
+  void shut_down();
+
+  CallDirection call_direction() const { return direction_; }
+  bool in_call() const { return connection_ != nullptr; }
+  bool listening() const { return listener_ != nullptr; }
+
+ private:
+  enum class Mode { command, dialling, data, online_command };
+
+  void data_byte(char value, double now_ms);
+  void command_byte(char value, double now_ms);
+  void release_pluses();
+  void execute_line(std::string_view line, double now_ms);
+  // Runs the commands after "AT"; false on a command it does not know.
+  bool execute_commands(std::string_view commands, double now_ms, bool& answered);
+  bool write_register(int number, int value);
+  void factory_settings();
+
+  void dial(std::string_view dial_string, double now_ms);
+  void follow_dial(double now_ms);
+  void follow_callers(double now_ms);
+  void answer();
+  void connected(std::unique_ptr<ModemConnection> connection, CallDirection direction);
+  void move_call_data();
+  // The other side hung up or the line broke: what came before, the drop, "NO CARRIER".
+  void carrier_lost();
+  void hang_up();
+  void refuse_caller();
+  bool start_listening();
+  void stop_listening();
+  // Listens again after a call or a dial when answering is still wanted.
+  void resume_listening();
+
+  void result(ModemResult code);
+  void information(const std::string& text);
+  void emit(std::string_view bytes) { output_ += bytes; }
+
+  ModemNetwork& network_;
+  int listen_port_;
+  Report report_;
+
+  Mode mode_ = Mode::command;
+  bool echo_ = true;
+  bool verbose_ = true;
+  bool quiet_ = false;
+  std::array<int, kRegisterCount> registers_{};
+  // S0 asked for answering and neither H nor Z stopped it since.
+  bool answering_ = false;
+
+  std::string line_;
+  bool line_overflowed_ = false;
+  double last_program_byte_ms_ = -kEscapeGuardMs;
+  int pluses_held_ = 0;
+
+  std::unique_ptr<OutgoingCall> dialling_;
+  double dial_started_ms_ = 0;
+  std::unique_ptr<ModemListener> listener_;
+  std::unique_ptr<ModemConnection> caller_;
+  int rings_ = 0;
+  double next_ring_ms_ = 0;
+  std::unique_ptr<ModemConnection> connection_;
+  CallDirection direction_ = CallDirection::unknown;
+  // What the other side sent while the program could not have it yet (ringing, online
+  // command mode); it follows "CONNECT".
+  std::string held_;
+  // What the program wrote in the call that the connection did not take yet.
+  std::string to_send_;
+  bool send_failed_ = false;
+
+  std::string output_;
+  std::uint64_t output_taken_ = 0;
+  // Carrier drops, as counts of output bytes before them.
+  std::deque<std::uint64_t> drops_;
+};
+
+}  // namespace vesk

@@ -1,0 +1,31 @@
+#pragma once
+// The built-in modem's "phone numbers": where a dial command calls over TCP/IP.
+//   host, host:port, an IPv4 address (with or without :port), [IPv6], [IPv6]:port, a bare IPv6
+//   address, or exactly 12 digits read as an IPv4 address in groups of three
+//   (192168001010 is 192.168.1.10). Blanks are ignored; the port defaults to 6400.
+// Any other string of digits, such as a telephone number, is no address: it never reaches a
+// name resolver.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+inline constexpr int kDefaultDialPort = 6400;
+// The longest host name the resolver takes.
+inline constexpr std::size_t kHostNameLimit = 253;
+
+struct DialAddress {
+  // A host name or an address, IPv6 without its brackets.
+  std::string host;
+  int port = kDefaultDialPort;
+
+  bool operator==(const DialAddress&) const = default;
+};
+
+// Where `dial_string` calls, or nothing when it names no reachable address.
+std::optional<DialAddress> parse_dial_string(std::string_view dial_string);
+
+}  // namespace vesk

@@ -1,0 +1,73 @@
+#include "link/dial_string.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace vesk {
+namespace {
+
+struct DialCase {
+  const char* name;
+  std::string text;
+  std::optional<DialAddress> address;
+};
+
+void PrintTo(const DialCase& dial_case, std::ostream* out) {
+  *out << '"' << dial_case.text << '"';
+}
+
+class DialStrings : public ::testing::TestWithParam<DialCase> {};
+
+TEST_P(DialStrings, NameTheAddressOrNone) {
+  const DialCase& dial_case = GetParam();
+  EXPECT_EQ(parse_dial_string(dial_case.text), dial_case.address);
+}
+
+const std::string kLongestName = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                 std::string(63, 'c') + "." + std::string(61, 'd');
+
+INSTANTIATE_TEST_SUITE_P(
+    DialString, DialStrings,
+    ::testing::Values(
+        DialCase{"HostName", "peer.example.net", DialAddress{"peer.example.net", 6400}},
+        DialCase{"HostNameWithPort", "peer.example.net:7001",
+                 DialAddress{"peer.example.net", 7001}},
+        DialCase{"SingleLabel", "localhost", DialAddress{"localhost", 6400}},
+        DialCase{"BlanksIgnored", " peer . example : 70 01 ", DialAddress{"peer.example", 7001}},
+        DialCase{"Ipv4", "10.0.0.5", DialAddress{"10.0.0.5", 6400}},
+        DialCase{"Ipv4WithPort", "127.0.0.1:23", DialAddress{"127.0.0.1", 23}},
+        DialCase{"Ipv6InBrackets", "[2001:db8::1]", DialAddress{"2001:db8::1", 6400}},
+        DialCase{"Ipv6InBracketsWithPort", "[::1]:7000", DialAddress{"::1", 7000}},
+        DialCase{"BareIpv6", "::1", DialAddress{"::1", 6400}},
+        DialCase{"TwelveDigits", "192168001010", DialAddress{"192.168.1.10", 6400}},
+        DialCase{"TwelveDigitsWithPort", "010000000001:99", DialAddress{"10.0.0.1", 99}},
+        DialCase{"TwelveDigitsAllZero", "000000000000", DialAddress{"0.0.0.0", 6400}},
+        DialCase{"LongestName", kLongestName, DialAddress{kLongestName, 6400}},
+        DialCase{"TwelveDigitsGroupPast255", "192168001256", std::nullopt},
+        DialCase{"TenDigitPhoneNumber", "4155551234", std::nullopt},
+        DialCase{"ThirteenDigits", "1921680010101", std::nullopt},
+        DialCase{"DecimalIpv4Shorthand", "2130706433", std::nullopt},
+        DialCase{"ShortDottedNumber", "127.1", std::nullopt},
+        DialCase{"OctetPast255", "256.1.1.1", std::nullopt}, DialCase{"Empty", "", std::nullopt},
+        DialCase{"OnlyBlanks", "   ", std::nullopt}, DialCase{"Garbage", "#$%!", std::nullopt},
+        DialCase{"EmptyLabel", "peer..example", std::nullopt},
+        DialCase{"NameTooLong", kLongestName + "d", std::nullopt},
+        DialCase{"LabelTooLong", std::string(64, 'a') + ".net", std::nullopt},
+        DialCase{"PortZero", "peer:0", std::nullopt},
+        DialCase{"PortPast65535", "peer:65536", std::nullopt},
+        DialCase{"PortMissing", "peer:", std::nullopt},
+        DialCase{"PortNotANumber", "peer:64a", std::nullopt},
+        DialCase{"OnlyPort", ":6400", std::nullopt},
+        DialCase{"UnclosedBracket", "[::1", std::nullopt},
+        DialCase{"NotIpv6InBrackets", "[peer]:6400", std::nullopt},
+        DialCase{"JunkAfterBrackets", "[::1]6400", std::nullopt},
+        DialCase{"SeveralColonsNotIpv6", "peer:1:2", std::nullopt}),
+    [](const ::testing::TestParamInfo<DialCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,234 @@
+// Two built-in modems in one process, calling each other over real loopback TCP.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "link/built_in_modem_port.h"
+#include "link/input_queue.h"
+
+namespace vesk {
+namespace {
+
+const std::string kOk = "\r\nOK\r\n";
+const std::string kError = "\r\nERROR\r\n";
+const std::string kRing = "\r\nRING\r\n";
+const std::string kConnect = "\r\nCONNECT\r\n";
+const std::string kNoCarrier = "\r\nNO CARRIER\r\n";
+constexpr double kWaitLimitMs = 5000;
+
+PortClock real_clock() {
+  const auto start = std::chrono::steady_clock::now();
+  return PortClock{
+      [start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+      },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }};
+}
+
+// A port number nobody uses right now, found by binding port 0 on the loopback address.
+int free_port() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(socket);
+  return port;
+}
+
+bool ipv6_loopback_available() {
+  const int socket = ::socket(AF_INET6, SOCK_STREAM, 0);
+  if (socket < 0) {
+    return false;
+  }
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  const bool bound =
+      ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(socket);
+  return bound;
+}
+
+// One modem port and everything the program has read from it.
+struct Side {
+  explicit Side(int listen_port) : port(make_built_in_modem_port(real_clock(), listen_port)) {}
+  std::unique_ptr<LinkPort> port;
+  std::string read;
+};
+
+// Services every side and reads what waits, until `done` or a few seconds have passed.
+bool pump_until(const std::function<bool()>& done, std::initializer_list<Side*> sides) {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(kWaitLimitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      return false;
+    }
+    for (Side* side : sides) {
+      side->port->service();
+      side->read += side->port->take(side->port->waiting());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool has(const Side& side, const std::string& text) {
+  return side.read.find(text) != std::string::npos;
+}
+
+class TcpModemTest : public ::testing::Test {
+ protected:
+  int listen_port = free_port();
+  Side answering{listen_port};
+  Side dialling{0};
+
+  void SetUp() override {
+    ASSERT_NE(listen_port, 0);
+    answering.port->write("ATE0S0=1\r");
+    dialling.port->write("ATE0\r");
+    ASSERT_TRUE(pump_until([&] { return has(answering, kOk) && has(dialling, kOk); },
+                           {&answering, &dialling}))
+        << answering.read << " / " << dialling.read;
+    answering.read.clear();
+    dialling.read.clear();
+  }
+
+  void call(const std::string& dial_string) {
+    dialling.port->write("ATDT " + dial_string + "\r");
+    ASSERT_TRUE(pump_until([&] { return has(answering, kConnect) && has(dialling, kConnect); },
+                           {&answering, &dialling}))
+        << answering.read << " / " << dialling.read;
+    EXPECT_EQ(answering.read, kRing + kConnect);
+    EXPECT_EQ(dialling.read, kConnect);
+    EXPECT_EQ(dialling.port->call_direction(), CallDirection::dialled);
+    EXPECT_EQ(answering.port->call_direction(), CallDirection::answered);
+    answering.read.clear();
+    dialling.read.clear();
+  }
+
+  void exchange_lines() {
+    dialling.port->write("PLAY\r");
+    dialling.port->write(" 42 \r");
+    answering.port->write("M\r");
+    ASSERT_TRUE(pump_until([&] { return answering.read.size() >= 10 && dialling.read.size() >= 2; },
+                           {&answering, &dialling}));
+    EXPECT_EQ(answering.read, "PLAY\r 42 \r");
+    EXPECT_EQ(dialling.read, "M\r");
+  }
+};
+
+TEST_F(TcpModemTest, CallOverIpv4LoopbackCarriesLinesBothWaysInOrder) {
+  call("127.0.0.1:" + std::to_string(listen_port));
+  exchange_lines();
+}
+
+TEST_F(TcpModemTest, CallOverIpv6LoopbackReachesTheSameListener) {
+  if (!ipv6_loopback_available()) {
+    GTEST_SKIP() << "no IPv6 loopback on this machine";
+  }
+  call("[::1]:" + std::to_string(listen_port));
+  exchange_lines();
+}
+
+TEST_F(TcpModemTest, HostNameIsLookedUpAndCalled) {
+  call("localhost:" + std::to_string(listen_port));
+  exchange_lines();
+}
+
+TEST_F(TcpModemTest, BytesReachTheOtherProgramNoFasterThanTheLine) {
+  call("127.0.0.1:" + std::to_string(listen_port));
+  const std::string line = "HELLO THERE\r";
+  dialling.port->write(line);
+  double first_ms = -1;
+  double last_ms = 0;
+  const PortClock clock = real_clock();
+  ASSERT_TRUE(pump_until(
+      [&] {
+        if (first_ms < 0 && !answering.read.empty()) {
+          first_ms = clock.elapsed_ms();
+        }
+        last_ms = clock.elapsed_ms();
+        return answering.read.size() >= line.size();
+      },
+      {&answering}));
+  EXPECT_EQ(answering.read, line);
+  EXPECT_GE(last_ms - first_ms, (static_cast<double>(line.size()) - 2) * InputQueue::kByteMs);
+}
+
+TEST_F(TcpModemTest, OtherSideHangingUpDropsTheCarrierAfterItsLastBytes) {
+  call("127.0.0.1:" + std::to_string(listen_port));
+  dialling.port->write("Q\r");
+  dialling.port->close();
+  ASSERT_TRUE(pump_until([&] { return answering.port->line_lost(); }, {&answering}))
+      << answering.read;
+  EXPECT_EQ(answering.read, "Q\r");
+  EXPECT_TRUE(answering.port->carrier_dropped());
+}
+
+TEST_F(TcpModemTest, SecondCallerIsRefusedDuringACall) {
+  call("127.0.0.1:" + std::to_string(listen_port));
+  Side third{0};
+  third.port->write("ATE0DT127.0.0.1:" + std::to_string(listen_port) + "\r");
+  ASSERT_TRUE(pump_until([&] { return has(third, kNoCarrier); }, {&third, &answering}))
+      << third.read;
+  EXPECT_EQ(answering.read, "");
+  EXPECT_FALSE(answering.port->carrier_dropped());
+}
+
+TEST_F(TcpModemTest, CallToAPortNobodyListensOnGivesNoCarrier) {
+  dialling.port->write("ATDT127.0.0.1:" + std::to_string(free_port()) + "\r");
+  ASSERT_TRUE(pump_until([&] { return has(dialling, kNoCarrier); }, {&dialling})) << dialling.read;
+  EXPECT_EQ(dialling.read, kNoCarrier);
+}
+
+TEST(TcpModem, NameLookupAbandonedByAKeyLeavesNothingBehind) {
+  // However fast the lookup ends, the program hears one "NO CARRIER" and goes on at once.
+  auto side = std::make_unique<Side>(0);
+  side->port->write("ATE0\rATDT nowhere.invalid\r");
+  side->port->write("x");
+  ASSERT_TRUE(pump_until([&] { return has(*side, kNoCarrier); }, {side.get()})) << side->read;
+  side->port->write("\b\rAT\r");
+  ASSERT_TRUE(pump_until([&] { return side->read.ends_with(kOk); }, {side.get()})) << side->read;
+  EXPECT_EQ(side->read, "ATE0\r" + kOk + kNoCarrier + kOk);
+  side.reset();
+}
+
+TEST(TcpModem, PortInUseMakesTheRingCountAnError) {
+  const int taken = free_port();
+  ASSERT_NE(taken, 0);
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(static_cast<std::uint16_t>(taken));
+  ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+
+  Side side{taken};
+  side.port->write("ATE0S0=1\r");
+  EXPECT_TRUE(pump_until([&] { return has(side, kError); }, {&side})) << side.read;
+  EXPECT_EQ(side.read, "ATE0S0=1\r" + kError);
+  ::close(holder);
+}
+
+}  // namespace
+}  // namespace vesk
