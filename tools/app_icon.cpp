@@ -40,7 +40,7 @@ constexpr ShipPlace kShipPlaces[] = {
     {64, kVeskaron, {6, 44, 58, 58, 0}},
 };
 
-// The smallest size has no room for a class picture: a hull and a tower in three strokes.
+// The smallest size has no room for a class picture: a hull and a tower in a few strokes.
 void draw_small_ship(Screen& screen) {
   screen.set_colour(kCyan);
   screen.draw_shape(2, 11, "R11 G1 L9 F1 R7");
