@@ -45,16 +45,29 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
   return find_program_in(name, std::filesystem::current_path(), executable_directory());
 }
 
-std::optional<std::filesystem::path> find_data_file(std::string_view name) {
-  const std::filesystem::path folders[] = {std::filesystem::current_path(), executable_directory(),
-                                           std::filesystem::path(VESK_INSTALLED_DATA_DIR)};
+std::optional<std::filesystem::path> find_data_file_in(std::string_view name,
+                                                       const std::filesystem::path& current,
+                                                       const std::filesystem::path& beside) {
+  const std::filesystem::path folders[] = {
+      current, beside, (beside / VESK_DATA_DIR_FROM_PROGRAMS).lexically_normal(),
+      std::filesystem::path(VESK_INSTALLED_DATA_DIR)};
   for (const auto& folder : folders) {
+    if (folder.empty()) {
+      continue;
+    }
     auto candidate = folder / std::filesystem::path(name);
     if (is_readable(candidate)) {
       return candidate;
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> find_data_file(std::string_view name) {
+  // A current folder that has gone away is simply not searched.
+  std::error_code error;
+  const auto current = std::filesystem::current_path(error);
+  return find_data_file_in(name, error ? std::filesystem::path() : current, executable_directory());
 }
 
 }  // namespace vesk

@@ -1,6 +1,7 @@
 #pragma once
 // Where the suite finds its programs and its data file: the current directory first, then
-// the folder of the running executable, then (for data) the installed data folder.
+// the folder of the running executable, then (for data) the data folder of an installation
+// beside that folder and, last, the data folder the build was configured for.
 
 #include <filesystem>
 #include <optional>
@@ -17,7 +18,12 @@ std::optional<std::filesystem::path> find_program_in(std::string_view name,
                                                      const std::filesystem::path& current,
                                                      const std::filesystem::path& beside);
 
-// The data file: the current directory, beside the executable, the installed data folder.
+// The data file: the current directory, beside the executable, the installed data folders.
 std::optional<std::filesystem::path> find_data_file(std::string_view name);
+// The same lookup from explicit folders, for tests: `current`, `beside`, the data folder of an
+// installation whose programs are in `beside` (<beside>/../share/veskaron), the configured one.
+std::optional<std::filesystem::path> find_data_file_in(std::string_view name,
+                                                       const std::filesystem::path& current,
+                                                       const std::filesystem::path& beside);
 
 }  // namespace vesk

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace vesk {
 namespace {
@@ -45,19 +46,24 @@ int chased_square(const GameState& state) {
   return -1;
 }
 
+// The two digits at `position`.
+int two_digit_number(std::string_view text, std::size_t position) {
+  return (text[position] - '0') * 10 + (text[position + 1] - '0');
+}
+
 }  // namespace
 
 int square_from_random_value(float value) {
   char digits[32];
   std::snprintf(digits, sizeof digits, "%.7g", static_cast<double>(value));
-  std::string text = digits;
-  if (text.rfind("0.", 0) == 0) {
-    text.erase(0, 1);  // single-precision texts have no zero before the point
+  std::string_view text = digits;
+  if (text.starts_with("0.")) {
+    text.remove_prefix(1);  // single-precision texts have no zero before the point
   }
-  text.insert(0, " ");  // the sign's place
-  // Characters 4 and 5, those that exist, read by their leading digits.
+  // Characters 4 and 5 of the printed number, those that exist, read by their leading digits;
+  // the printed number's first character is the sign's place, not part of `text`.
   int square = 0;
-  for (std::size_t position = 3; position <= 4 && position < text.size(); ++position) {
+  for (std::size_t position = 2; position <= 3 && position < text.size(); ++position) {
     const char character = text[position];
     if (character < '0' || character > '9') {
       break;
@@ -69,7 +75,8 @@ int square_from_random_value(float value) {
 
 int draw_random_square(Machine& machine) {
   const std::string start = machine.clock_text();
-  machine.random_seed(std::stoi(start.substr(3, 2) + start.substr(6, 2)));
+  // Minutes and seconds of "hh:mm:ss" read as one four-digit number.
+  machine.random_seed(two_digit_number(start, 3) * 100 + two_digit_number(start, 6));
   while (machine.clock_text() == start) {
     const float value = machine.random_value();
     machine.random_seed(std::floor(value * 64000.0F) - 32000.0F);
