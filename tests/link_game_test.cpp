@@ -180,8 +180,13 @@ TEST(LinkGame, AnswerGoesOutBeforeAnySoundOrMark) {
     EXPECT_EQ(static_cast<int>(run.platform.tones().size()), kSignalTones + kWhistleTones);
     EXPECT_NE(run.machine.screen.pixel(205, 140), kRed);
   });
-  // Line 5: the answer "M" to 47, right above the hit at 57.
-  run.when_written(5, [&] { EXPECT_EQ(run.peer_log->heard.back(), "M"); });
+  // Line 5: the answer "M" to 47, after the sounds of 57 and of this side's hit at 0.
+  run.when_written(5, [&] {
+    EXPECT_EQ(run.peer_log->heard.back(), "M");
+    EXPECT_EQ(static_cast<int>(run.platform.tones().size()),
+              kSignalTones + kWhistleTones + 2 * (kWhistleTones + kExplosionTones));
+    EXPECT_NE(run.machine.screen.pixel(202, 131), kWhite);  // no peg at 47's point yet
+  });
   run.platform.type("N");
   run.run();
   EXPECT_EQ(run.status, 0);

@@ -2,6 +2,7 @@
 // side waits for "PLAY" or "AGAIN".
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct AgainOrderCase {
   const char* name;
   AgainChoice again;
 };
+
+void PrintTo(const AgainOrderCase& value, std::ostream* out) {
+  *out << value.name;
+}
 
 class LinkReplay : public ::testing::TestWithParam<AgainOrderCase> {};
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct PlacementQuitCase {
   std::string keys;  // placement keys, ending with the quit key
 };
 
+void PrintTo(const PlacementQuitCase& value, std::ostream* out) {
+  *out << value.name;
+}
+
 class LinkPlacementQuit : public ::testing::TestWithParam<PlacementQuitCase> {};
 
 TEST_P(LinkPlacementQuit, ClearsResetsTheModemAndEndsWithoutQuestion) {
@@ -75,6 +80,10 @@ struct TurnQuitCase {
   const char* name;
   std::string keys;  // typed at this side's first turn
 };
+
+void PrintTo(const TurnQuitCase& value, std::ostream* out) {
+  *out << value.name;
+}
 
 class LinkTurnQuit : public ::testing::TestWithParam<TurnQuitCase> {};
 
