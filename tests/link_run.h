@@ -77,14 +77,20 @@ struct LinkRun {
   // Far beyond any scripted game: a flow that waits where it should not ends the test.
   static constexpr double kTimeLimitMs = 30 * 60 * 1000.0;
 
+  // Who stands behind link port 1: a scripted peer, or a port the test attaches itself.
+  enum class OtherSide { scripted_peer, attached_by_the_test };
+
   // `opening_flag` 1: this side opens the first game.
-  explicit LinkRun(int opening_flag) {
+  explicit LinkRun(int opening_flag, OtherSide other_side = OtherSide::scripted_peer) {
     platform.set_time_limit(kTimeLimitMs);
+    state.opening_flag = opening_flag;
+    if (other_side == OtherSide::attached_by_the_test) {
+      return;
+    }
     auto port = std::make_unique<ScriptedPeer>(platform.clock_for_ports());
     peer = port.get();
     peer_log = port->log();
     platform.attach_link_port(1, std::move(port));
-    state.opening_flag = opening_flag;
   }
   LinkRun(const LinkRun&) = delete;
   LinkRun& operator=(const LinkRun&) = delete;
