@@ -47,6 +47,7 @@ bool is_hit(const Fleet& fleet, int square) {
 
 std::vector<std::string> shot_texts(const std::vector<int>& squares) {
   std::vector<std::string> texts;
+  texts.reserve(squares.size());
   for (int square : squares) {
     texts.push_back(shot(square));
   }

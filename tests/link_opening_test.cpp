@@ -2,6 +2,8 @@
 // side waits for "PLAY" or "AGAIN".
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -159,6 +161,37 @@ TEST(LinkOpening, StrayLinesWhileAwaitingAgainAreDropped) {
   run.platform.type(kLinkPlacement).type("Q").type("Y").type(kLinkPlacement);
   run.run();
   EXPECT_EQ(run.lines_written(), (std::vector<std::string>{"PLAY", "Q", "AGAIN", "C"}));
+}
+
+// The data file is looked up in the current directory first, so a short one there is read.
+class ShortDataFileHere {
+ public:
+  ShortDataFileHere() {
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "VESKARON.DAT") << "1\r\n2\r\n3\r\n";
+    std::filesystem::current_path(folder_);
+  }
+  ShortDataFileHere(const ShortDataFileHere&) = delete;
+  ShortDataFileHere& operator=(const ShortDataFileHere&) = delete;
+  ~ShortDataFileHere() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+
+ private:
+  std::filesystem::path previous_ = std::filesystem::current_path();
+  std::filesystem::path folder_ = std::filesystem::path(VESK_BINARY_DIR) / "link-short-data-file";
+};
+
+TEST(LinkGameStart, ShortDataFileGoesToTheErrorScreen) {
+  const ShortDataFileHere short_file;
+  LinkRun run(1);
+  run.run();
+  EXPECT_EQ(run.ending, LinkEnding::error_screen);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.platform.last_words(), "ERROR # 62\nModem not found at specified location...\n");
+  EXPECT_EQ(run.platform.bytes_written(), "");
+  EXPECT_TRUE(run.peer_log->closed);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ ScriptedPeer& ScriptedPeer::add(Event event) {
   return *this;
 }
 
-ScriptedPeer& ScriptedPeer::send_after(int program_lines, std::vector<std::string> lines) {
+ScriptedPeer& ScriptedPeer::send_after(int program_lines, const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) {
     bytes += line + '\r';
@@ -214,7 +214,7 @@ ScriptedPeer& ScriptedPeer::send_bytes_after(int program_lines, std::string byte
   return add(std::move(event));
 }
 
-ScriptedPeer& ScriptedPeer::send_at(double at_ms, std::vector<std::string> lines) {
+ScriptedPeer& ScriptedPeer::send_at(double at_ms, const std::vector<std::string>& lines) {
   Event event;
   event.at_ms = at_ms;
   for (const std::string& line : lines) {

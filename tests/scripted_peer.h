@@ -92,10 +92,10 @@ class ScriptedPeer : public LinkPort {
 
   // Each line is sent with its CR once the program has written `program_lines` lines (0: at
   // the start), before the automatic opponent answers that line.
-  ScriptedPeer& send_after(int program_lines, std::vector<std::string> lines);
+  ScriptedPeer& send_after(int program_lines, const std::vector<std::string>& lines);
   // Bytes as they are, with no CR added.
   ScriptedPeer& send_bytes_after(int program_lines, std::string bytes);
-  ScriptedPeer& send_at(double at_ms, std::vector<std::string> lines);
+  ScriptedPeer& send_at(double at_ms, const std::vector<std::string>& lines);
   // Drops the carrier: what was sent before stays readable, nothing more arrives.
   ScriptedPeer& hang_up_after(int program_lines);
   ScriptedPeer& hang_up_at(double at_ms);
