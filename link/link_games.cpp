@@ -59,8 +59,8 @@ int end_the_program(Machine& machine, LinkLine& line) {
   return 0;
 }
 
-// Steps 1–6: a black graphics screen, the state of a new game, the data file, the battle
-// screen with the short key panel.
+// The start of every game: a black graphics screen, the state of a new game, the data file,
+// the battle screen with the short key panel.
 void start_game(Machine& machine, LinkState& state) {
   machine.set_screen_mode(7);
   reset_for_new_game(state.game);
@@ -72,13 +72,13 @@ void start_game(Machine& machine, LinkState& state) {
   complete_battle_screen(machine.screen, state.game);
 }
 
-// Step 7; false after "Q" or Esc.
+// False after "Q" or Esc.
 bool place_fleet(Machine& machine, GameState& game) {
   const CarrierWatch watch(machine.platform());
   return place_player_fleet(machine, game);
 }
 
-// Steps 8–10: there is no computer fleet to place, so the strip line only flashes.
+// There is no computer fleet to place, so the strip line only flashes.
 void start_battle(Machine& machine, const GameState& game) {
   Screen& screen = machine.screen;
   redraw_player_fleet(screen, game);
@@ -90,7 +90,7 @@ void start_battle(Machine& machine, const GameState& game) {
   write_moving_into_position(screen, kBlue);
 }
 
-// Steps 12–18.
+// This side fires; the answer alone decides hit or miss, and nothing checks it.
 Outcome play_this_sides_turn(Machine& machine, GameState& game, LinkLine& line) {
   if (!read_player_shot(machine, game, kLinkShotRefusal)) {
     game.quit_key = kQuitKey;
@@ -121,8 +121,8 @@ Outcome play_this_sides_turn(Machine& machine, GameState& game, LinkLine& line) 
   throw ProgramError(kSubscriptOutOfRange, "SHOT OUT OF RANGE: " + message.substr(0, 20));
 }
 
-// Steps 19–24. The answer goes out before any sound or drawing: the whistle holds the program
-// for seconds, and the other side waits for it.
+// The other side fires at the own grid. The answer goes out before any sound or drawing: the
+// whistle holds the program for seconds, and the other side waits for it.
 Outcome play_opponents_turn(Machine& machine, LinkState& state, LinkLine& line) {
   GameState& game = state.game;
   Screen& screen = machine.screen;
@@ -158,7 +158,7 @@ Outcome play_opponents_turn(Machine& machine, LinkState& state, LinkLine& line) 
   return Outcome::play_on;
 }
 
-// Step 11 and the turns after it, until the game is over.
+// The opening by the flag, then the turns of both sides until the game is over.
 Outcome play_battle(Machine& machine, LinkState& state, LinkLine& line) {
   bool this_sides_turn = state.opening_flag == 1;
   if (this_sides_turn) {
@@ -178,8 +178,8 @@ Outcome play_battle(Machine& machine, LinkState& state, LinkLine& line) {
   }
 }
 
-// Steps 26–27: the opponent's dump shows its ships that were never hit, letter by letter as
-// the lines arrive.
+// The loser or quitter: the opponent's dump shows its ships that were never hit, letter by letter
+// as the lines arrive.
 void lose_or_quit(Machine& machine, GameState& game, LinkLine& line) {
   write_message(line, kQuitMessage);
   machine.screen.set_colour(kYellow);
@@ -195,7 +195,8 @@ void lose_or_quit(Machine& machine, GameState& game, LinkLine& line) {
   }
 }
 
-// Steps 28–29. The loser's "Q" is not read here: it is dropped while waiting for "AGAIN".
+// The winner, or the side whose opponent gave up, sends its grid. The loser's "Q" is not read here:
+// it is dropped while waiting for "AGAIN".
 void win(Machine& machine, GameState& game, LinkLine& line) {
   write_grid_dump(line, game.player_grid);
   if (game.quit_key == kQuitKey) {
@@ -208,7 +209,7 @@ void win(Machine& machine, GameState& game, LinkLine& line) {
   }
 }
 
-// Steps 30–31: only "Y" and "N" answer (in either case); Esc and "S" are ignored. True once
+// Only "Y" and "N" answer (in either case); Esc and "S" are ignored. True once
 // both sides have said "AGAIN".
 bool play_again(Machine& machine, LinkState& state, LinkLine& line) {
   machine.screen.set_colour(kRed);
