@@ -63,7 +63,8 @@ constexpr StrokeShape kShipNames[] = {
     {24, 129, "U4 R3 F1 G1 L3 R3 F1 G1 L3 R6 U3 E1 R2 F1 D2 G1 L2 R4 E4 F2 L3 R3 F2 R1 U4 L2 R4"},
 };
 
-constexpr std::string_view kKeyPanelStrokes = "R65 D45 L65 U45";
+constexpr std::string_view kKeyPanelWithLevelStrokes = "R65 D45 L65 U45";
+constexpr std::string_view kKeyPanelWithoutLevelStrokes = "R65 D30 L65 U30";
 
 constexpr GlyphFamily kTop = GlyphFamily::top_capitals;
 constexpr GlyphFamily kFoot = GlyphFamily::foot_capitals;
@@ -154,10 +155,11 @@ void draw_ship_names(Screen& screen) {
   }
 }
 
-void draw_key_panel(Screen& screen, char skill_level) {
+void draw_key_panel(Screen& screen, KeyPanel panel, char skill_level) {
+  const bool with_level = panel == KeyPanel::with_level;
   screen.set_colour(kWhite);
   // The right side falls one column beyond the screen, so the fill stops at the screen's edge.
-  screen.draw_shape(255, 20, kKeyPanelStrokes);
+  screen.draw_shape(255, 20, with_level ? kKeyPanelWithLevelStrokes : kKeyPanelWithoutLevelStrokes);
   screen.paint_area(256, 21);
   screen.set_colour(kRed);
   draw_pen_glyphs(screen, kQuitInitial);
@@ -167,6 +169,9 @@ void draw_key_panel(Screen& screen, char skill_level) {
   draw_pen_glyphs(screen, kSoundInitial);
   screen.set_colour(kBlue);
   draw_pen_glyphs(screen, kSoundRest);
+  if (!with_level) {
+    return;
+  }
   draw_pen_glyphs(screen, kLevel);
 
   const Glyph& digit = digit_glyph(skill_level);
@@ -182,13 +187,13 @@ void draw_peg(Screen& screen, int colour, int x, int y) {
 
 }  // namespace
 
-void draw_battle_screen_background(Screen& screen, const GameState& state) {
+void draw_battle_screen_background(Screen& screen, const GameState& state, KeyPanel panel) {
   screen.set_colour(kBlue, 0);
   screen.clear_screen();
   draw_case(screen);
   draw_board_lines(screen);
   draw_ship_names(screen);
-  draw_key_panel(screen, state.skill_level);
+  draw_key_panel(screen, panel, state.skill_level);
 }
 
 void complete_battle_screen(Screen& screen, GameState& state) {

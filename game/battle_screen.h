@@ -10,9 +10,14 @@ namespace vesk {
 // The peg of the fleet board and the legend: a 5 × 8 block from 6 above to 1 below the pen.
 inline constexpr std::string_view kPegStrokes = "D1 U7 L1 D7 U1 L1 U5 R3 U1 D7 U1 R1 U5";
 
+// The key panel: the solo game's holds "QUIT", "SOUND ON", "LEVEL" and the level digit; the
+// two-player game's is 30 pixels high instead of 45 and holds only "QUIT" and "SOUND ON".
+enum class KeyPanel { with_level, without_level };
+
 // Steps 1–8: clears the screen, draws the case, both boards' lines, the ship names, the key
-// panel (with "SOUND ON") and the level digit `state.skill_level` in colour 12.
-void draw_battle_screen_background(Screen& screen, const GameState& state);
+// panel (with "SOUND ON") and, with the level, the digit `state.skill_level` in colour 12.
+void draw_battle_screen_background(Screen& screen, const GameState& state,
+                                   KeyPanel panel = KeyPanel::with_level);
 // Steps 9–12: fills both square-to-screen tables with a ring at every point, draws the labels
 // of both boards and the five legend pictures.
 void complete_battle_screen(Screen& screen, GameState& state);

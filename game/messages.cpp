@@ -225,13 +225,18 @@ void show_play_again_question(Screen& screen, const GameState& state) {
 void reveal_computer_fleet(Screen& screen, const GameState& state) {
   screen.set_colour(kYellow);
   for (int square = 0; square < 100; ++square) {
-    const auto cell = static_cast<char>(state.computer_grid[square]);
-    if (ship_class_index(cell) < 0) {
-      continue;
-    }
-    const ScreenPoint point = state.target_points[square];
-    screen.draw_shape(point.x, point.y - 3, ship_letter_glyph(cell).strokes);
+    reveal_ship_square(screen, state, square);
   }
+}
+
+void reveal_ship_square(Screen& screen, const GameState& state, int square) {
+  const auto cell = static_cast<char>(state.computer_grid[square]);
+  if (ship_class_index(cell) < 0) {
+    return;
+  }
+  const ScreenPoint point = state.target_points[square];
+  screen.set_colour(kYellow);
+  screen.draw_shape(point.x, point.y - 3, ship_letter_glyph(cell).strokes);
 }
 
 }  // namespace vesk

@@ -27,5 +27,8 @@ void show_play_again_question(Screen& screen, const GameState& state);
 
 // Every computer square still holding a ship letter gets its yellow class letter.
 void reveal_computer_fleet(Screen& screen, const GameState& state);
+// One square of the reveal: when the computer's grid holds a ship letter at `square`, that
+// class letter in yellow, its pen 3 pixels above the square's target-board point.
+void reveal_ship_square(Screen& screen, const GameState& state, int square);
 
 }  // namespace vesk

@@ -6,7 +6,7 @@
 
 namespace vesk {
 
-bool read_player_shot(Machine& machine, GameState& state) {
+bool read_player_shot(Machine& machine, GameState& state, const ShotRefusal& refusal) {
   show_turn_sign(machine.screen, Turn::player);
   for (;;) {
     const std::string row = read_move_key(machine, state, Board::target, is_row_letter);
@@ -18,8 +18,11 @@ bool read_player_shot(Machine& machine, GameState& state) {
       return false;
     }
     const int square = square_index(row[0], column[0]);
-    if (state.computer_grid[square] == kFiredAt) {
+    if (refusal.fired_at(state.computer_grid[square])) {
       draw_board_labels(machine.screen, Board::target);
+      if (refusal.shows_turn_sign_again) {
+        show_turn_sign(machine.screen, Turn::player);
+      }
       continue;
     }
     state.player_shot_index = square;

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <fstream>
 #include <istream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "display/errors.h"
 #include "display/program_files.h"
+#include "game/number_value.h"
 
 namespace vesk {
 namespace {
@@ -66,45 +65,10 @@ ShipPictureTables read_tables(std::istream& input) {
   return tables;
 }
 
-// The number at the start of a text, as the platform converts one: leading blanks, an
-// optional sign, digits with an optional fraction; a text that does not start so is 0.
-float leading_number(std::string_view text) {
-  std::size_t position = text.find_first_not_of(' ');
-  if (position == std::string_view::npos) {
-    return 0;
-  }
-  bool negative = false;
-  if (text[position] == '+' || text[position] == '-') {
-    negative = text[position] == '-';
-    ++position;
-  }
-  const std::size_t start = position;
-  const auto is_digit = [&](std::size_t at) {
-    return at < text.size() && text[at] >= '0' && text[at] <= '9';
-  };
-  std::size_t digits = 0;
-  while (is_digit(position)) {
-    ++position;
-    ++digits;
-  }
-  if (position < text.size() && text[position] == '.') {
-    ++position;
-    while (is_digit(position)) {
-      ++position;
-      ++digits;
-    }
-  }
-  if (digits == 0) {
-    return 0;
-  }
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data() + start, text.data() + position, value, std::chars_format::fixed);
-  if (error == std::errc::result_out_of_range) {
-    value = kLargestCoordinate;
-  }
-  value = std::min(value, kLargestCoordinate);
-  return static_cast<float>(negative ? -value : value);
+// A number of the data file as a coordinate: its leading number, held within 16 bits.
+float coordinate_number(std::string_view text) {
+  const double value = std::clamp(leading_number(text), -kLargestCoordinate, kLargestCoordinate);
+  return static_cast<float>(value);
 }
 
 }  // namespace
@@ -161,7 +125,7 @@ PictureNumbers picture_numbers(std::string_view entry, bool along_row) {
     if (part_end == std::string_view::npos) {
       part_end = entry.size();
     }
-    values[part] = leading_number(entry.substr(part_start, part_end - part_start));
+    values[part] = coordinate_number(entry.substr(part_start, part_end - part_start));
     part_start = part_end + 1;
   }
   PictureNumbers numbers;

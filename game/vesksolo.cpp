@@ -18,6 +18,12 @@
 namespace vesk {
 namespace {
 
+// A square of the computer's grid fired at before holds character 254, hit or miss.
+bool fired_at_in_solo_game(CellCode cell) {
+  return cell == kFiredAt;
+}
+constexpr ShotRefusal kSoloShotRefusal{fired_at_in_solo_game, false};
+
 // The skill-level question: a digit, or "" for "Q" and Esc.
 std::string read_skill_level(Machine& machine) {
   for (;;) {
@@ -54,7 +60,7 @@ bool play_battle(Machine& machine, GameState& state) {
       }
       turn = Side::player;
     } else {
-      if (!read_player_shot(machine, state)) {
+      if (!read_player_shot(machine, state, kSoloShotRefusal)) {
         return lose_or_quit_sequence(machine, state);
       }
       if (resolve_player_shot(machine, state, state.player_shot_index)) {
@@ -79,7 +85,7 @@ bool play_one_game(Machine& machine, GameState& state) {
   }
   state.skill_level = level[0];
   state.miss_allowance = 10 * (level[0] - '0') + 5;
-  draw_battle_screen_background(screen, state);
+  draw_battle_screen_background(screen, state, KeyPanel::with_level);
   complete_battle_screen(screen, state);
   if (!place_player_fleet(machine, state)) {
     return lose_or_quit_sequence(machine, state);
