@@ -1,0 +1,95 @@
+# Two programs side by side under one virtual X server, each with a work folder of its own
+# (its current directory, where its screenshots land) and its window found by process id.
+# Source it after window_session.bash and start_virtual_display.
+
+declare -A side_pid side_window side_shots
+
+# start_side SIDE PROGRAM [NAME=VALUE ...]: runs bin/PROGRAM in $work/SIDE with the settings.
+start_side() {
+  local side=$1 program=$2
+  shift 2
+  mkdir -p "$work/$side"
+  (cd "$work/$side" && exec env "$@" "$bin/$program") >"$work/$side/out" 2>"$work/$side/err" &
+  side_pid[$side]=$!
+  side_shots[$side]=0
+  local tries
+  for tries in $(seq 100); do
+    side_window[$side]=$(xdotool search --onlyvisible --pid "${side_pid[$side]}" 2>/dev/null | head -1 || true)
+    [ -n "${side_window[$side]}" ] && return 0
+    sleep 0.1
+  done
+  echo "no window for $side"
+  exit 1
+}
+
+# keys_to SIDE KEY ...
+keys_to() {
+  local side=$1 key
+  shift
+  for key in "$@"; do
+    xdotool key --window "${side_window[$side]}" "$key"
+    sleep 0.05
+  done
+}
+
+# screenshot_of SIDE: F12 to that side; the picture's path is in $shot.
+screenshot_of() {
+  local side=$1 tries
+  side_shots[$side]=$((side_shots[$side] + 1))
+  shot=$(printf '%s/%s/VESK%04d.PNG' "$work" "$side" "${side_shots[$side]}")
+  keys_to "$side" F12
+  for tries in $(seq 50); do
+    if [ -s "$shot" ]; then
+      sleep 0.1
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no screenshot $shot"
+  exit 1
+}
+
+# wait_for_side_pixels SIDE SECONDS SIZE X,Y=RRGGBB ...
+wait_for_side_pixels() {
+  local side=$1 seconds=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    screenshot_of "$side"
+    if python3 "$here/png_pixels.py" "$shot" "$@" >/dev/null; then
+      return 0
+    fi
+    sleep 0.3
+  done
+  echo "$side:"
+  python3 "$here/png_pixels.py" "$shot" "$@"
+  exit 1
+}
+
+# expect_side_exit SIDE STATUS
+expect_side_exit() {
+  local side=$1 tries status
+  for tries in $(seq 100); do
+    kill -0 "${side_pid[$side]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "${side_pid[$side]}" 2>/dev/null; then
+    echo "$side did not end"
+    exit 1
+  fi
+  wait "${side_pid[$side]}"
+  status=$?
+  if [ "$status" -ne "$2" ]; then
+    echo "$side: exit status $status, expected $2"
+    cat "$work/$side/err"
+    exit 1
+  fi
+}
+
+stop_sides() {
+  local side
+  for side in "${!side_pid[@]}"; do
+    kill "${side_pid[$side]}" 2>/dev/null || true
+  done
+  stop_virtual_display
+}
