@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "display/errors.h"
@@ -14,6 +15,11 @@ namespace {
 using testing::colour_box;
 using testing::count_colour;
 using testing::PixelBox;
+
+// A square's name as the player types it: its row letter, then its column digit.
+std::string square_name(int square) {
+  return {static_cast<char>('A' + square / 10), static_cast<char>('0' + square % 10)};
+}
 
 struct ColouredPixel {
   int x;
@@ -137,6 +143,10 @@ struct LevelDigitCase {
   PixelBox box;
 };
 
+void PrintTo(const LevelDigitCase& level, std::ostream* out) {
+  *out << "level " << level.digit << ", digit at " << level.box;
+}
+
 class LevelDigit : public ::testing::TestWithParam<LevelDigitCase> {};
 
 TEST_P(LevelDigit, StandsAtItsPenPointInTheKeyPanel) {
@@ -160,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(BattleScreen, LevelDigit,
                                            LevelDigitCase{'6', {300, 53, 304, 59}},
                                            LevelDigitCase{'7', {298, 53, 304, 59}},
                                            LevelDigitCase{'8', {300, 53, 304, 59}},
-                                           LevelDigitCase{'9', {300, 53, 304, 59}}));
+                                           LevelDigitCase{'9', {300, 53, 304, 59}}),
+                         [](const ::testing::TestParamInfo<LevelDigitCase>& param_info) {
+                           return std::string("Digit") + param_info.param.digit;
+                         });
 
 TEST(BattleScreen, LevelThatIsNotADigitIsAnError) {
   Screen screen = testing::graphics_screen();
@@ -175,6 +188,10 @@ struct ShipNameCase {
   ColouredPixel pen;
   PixelBox box;
 };
+
+void PrintTo(const ShipNameCase& name, std::ostream* out) {
+  *out << name.name;
+}
 
 class ShipName : public BattleScreenBackground,
                  public ::testing::WithParamInterface<ShipNameCase> {};
@@ -214,6 +231,12 @@ struct BoardPointCase {
   ScreenPoint fleet;
 };
 
+void PrintTo(const BoardPointCase& square, std::ostream* out) {
+  *out << "square " << square_name(square.square) << " (" << square.square << "), target ("
+       << square.target.x << ", " << square.target.y << "), fleet (" << square.fleet.x << ", "
+       << square.fleet.y << ")";
+}
+
 class BoardPoint : public CompletedBattleScreen,
                    public ::testing::WithParamInterface<BoardPointCase> {};
 
@@ -236,7 +259,10 @@ INSTANTIATE_TEST_SUITE_P(BattleScreen, BoardPoint,
                                            BoardPointCase{9, {207, 20}, {212, 113}},
                                            BoardPointCase{27, {185, 38}, {195, 125}},
                                            BoardPointCase{90, {108, 101}, {53, 175}},
-                                           BoardPointCase{99, {207, 101}, {272, 175}}));
+                                           BoardPointCase{99, {207, 101}, {272, 175}}),
+                         [](const ::testing::TestParamInfo<BoardPointCase>& param_info) {
+                           return square_name(param_info.param.square);
+                         });
 
 TEST_F(CompletedBattleScreen, FleetColumnFourLeansOnlyInRowJ) {
   constexpr int kRowY[10] = {113, 119, 125, 131, 137, 143, 150, 158, 166, 175};
@@ -322,6 +348,27 @@ struct NeighbourCase {
   bool redrawn;
 };
 
+void PrintTo(const NeighbourCase& neighbour, std::ostream* out) {
+  *out << "hit on " << square_name(neighbour.hit_square) << " beside the miss on E4, "
+       << (neighbour.redrawn ? "redrawn" : "left alone");
+}
+
+// Where the miss on E4 (square 44) lies seen from the hit; the fleet board's rows run down.
+std::string neighbour_name(const ::testing::TestParamInfo<NeighbourCase>& param_info) {
+  switch (param_info.param.hit_square - 44) {
+    case 10:
+      return "MissAboveTheHit";
+    case -10:
+      return "MissBelowTheHit";
+    case 1:
+      return "MissLeftOfTheHit";
+    case -1:
+      return "MissRightOfTheHit";
+    default:
+      return "HitOn" + square_name(param_info.param.hit_square);
+  }
+}
+
 class MissBesideAHit : public ShotMarks, public ::testing::WithParamInterface<NeighbourCase> {};
 
 TEST_P(MissBesideAHit, RedrawsOnlyTheNearerNeighbour) {
@@ -341,7 +388,8 @@ TEST_P(MissBesideAHit, RedrawsOnlyTheNearerNeighbour) {
 
 INSTANTIATE_TEST_SUITE_P(ShotMarks, MissBesideAHit,
                          ::testing::Values(NeighbourCase{54, true}, NeighbourCase{34, false},
-                                           NeighbourCase{45, false}, NeighbourCase{43, false}));
+                                           NeighbourCase{45, false}, NeighbourCase{43, false}),
+                         neighbour_name);
 
 TEST_F(ShotMarks, MissInRowJFindsOpenWaterBelowTheBoard) {
   // Given hits everywhere on row J

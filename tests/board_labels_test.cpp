@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "display/errors.h"
@@ -16,14 +17,26 @@ using testing::colour_box;
 using testing::count_colour;
 using testing::PixelBox;
 
+const char* board_name(Board board) {
+  return board == Board::target ? "Target" : "Fleet";
+}
+
+const char* board_words(Board board) {
+  return board == Board::target ? "target" : "fleet";
+}
+
 struct LabelBoxCase {
   Board board;
   char key;
   PixelBox box;
 };
 
+void PrintTo(const LabelBoxCase& label, std::ostream* out) {
+  *out << board_words(label.board) << " board label " << label.key << " at " << label.box;
+}
+
 std::string label_case_name(const ::testing::TestParamInfo<LabelBoxCase>& info) {
-  return std::string(info.param.board == Board::target ? "Target" : "Fleet") + info.param.key;
+  return board_name(info.param.board) + std::string(1, info.param.key);
 }
 
 class LabelBox : public ::testing::TestWithParam<LabelBoxCase> {};
@@ -141,6 +154,11 @@ struct EchoCase {
   int y;
 };
 
+void PrintTo(const EchoCase& echo, std::ostream* out) {
+  *out << board_words(echo.board) << " board label " << echo.key << ", pixel (" << echo.x << ", "
+       << echo.y << ")";
+}
+
 class LabelEcho : public ::testing::TestWithParam<EchoCase> {};
 
 TEST_P(LabelEcho, TurnsRedAndTheRedrawRestoresIt) {
@@ -158,11 +176,13 @@ TEST_P(LabelEcho, TurnsRedAndTheRedrawRestoresIt) {
   EXPECT_EQ(count_colour(screen, kRed), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BoardLabels, LabelEcho,
-                         ::testing::Values(EchoCase{Board::target, 'C', 94, 36},
-                                           EchoCase{Board::target, '7', 187, 7},
-                                           EchoCase{Board::fleet, 'H', 42, 158},
-                                           EchoCase{Board::fleet, '0', 105, 109}));
+INSTANTIATE_TEST_SUITE_P(
+    BoardLabels, LabelEcho,
+    ::testing::Values(EchoCase{Board::target, 'C', 94, 36}, EchoCase{Board::target, '7', 187, 7},
+                      EchoCase{Board::fleet, 'H', 42, 158}, EchoCase{Board::fleet, '0', 105, 109}),
+    [](const ::testing::TestParamInfo<EchoCase>& param_info) {
+      return board_name(param_info.param.board) + std::string(1, param_info.param.key);
+    });
 
 class HitPegs : public ::testing::Test {
  protected:
@@ -188,6 +208,10 @@ struct FirstPegCase {
   Point pen;
 };
 
+void PrintTo(const FirstPegCase& peg, std::ostream* out) {
+  *out << "class " << peg.letter << ", pen (" << peg.pen.x << ", " << peg.pen.y << ")";
+}
+
 class FirstPeg : public HitPegs, public ::testing::WithParamInterface<FirstPegCase> {};
 
 TEST_P(FirstPeg, StandsOnItsClassPicture) {
@@ -203,7 +227,10 @@ TEST_P(FirstPeg, StandsOnItsClassPicture) {
 INSTANTIATE_TEST_SUITE_P(HitPegs, FirstPeg,
                          ::testing::Values(FirstPegCase{'C', {14, 16}}, FirstPegCase{'B', {18, 44}},
                                            FirstPegCase{'S', {21, 70}}, FirstPegCase{'D', {25, 94}},
-                                           FirstPegCase{'P', {29, 117}}));
+                                           FirstPegCase{'P', {29, 117}}),
+                         [](const ::testing::TestParamInfo<FirstPegCase>& param_info) {
+                           return std::string("Class") + param_info.param.letter;
+                         });
 
 TEST_F(HitPegs, EachClassStepsOnlyItsOwnOffset) {
   // When the B class is hit four times and the D class once

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 namespace vesk {
 namespace {
@@ -49,7 +51,18 @@ INSTANTIATE_TEST_SUITE_P(
                       GeometryCase{320, 240, 320, 200, {0, 0, 320, 240}, 1},
                       GeometryCase{1280, 960, 640, 400, {0, 0, 1280, 960}, 2},
                       GeometryCase{320, 240, 640, 400, {0, 0, 320, 240}, 1},
-                      GeometryCase{0, 0, 320, 200, {0, 0, 0, 0}, 1}));
+                      GeometryCase{0, 0, 320, 200, {0, 0, 0, 0}, 1}),
+    [](const ::testing::TestParamInfo<GeometryCase>& param_info) {
+      const GeometryCase& example = param_info.param;
+      std::string name = "Output" + std::to_string(example.output_width) + "x" +
+                         std::to_string(example.output_height);
+      // Only a source other than the graphics screen's 320 x 200 is named.
+      if (example.source_width != 320 || example.source_height != 200) {
+        name += "Source" + std::to_string(example.source_width) + "x" +
+                std::to_string(example.source_height);
+      }
+      return name;
+    });
 
 TEST(PresentationGeometry, KeepsFourByThreeForEveryWindowSize) {
   // Given every window size in a broad range
@@ -109,7 +122,11 @@ INSTANTIATE_TEST_SUITE_P(Desktops, DefaultWindowSize,
                                            WindowSizeCase{1366, 720, {960, 720}},
                                            WindowSizeCase{1024, 720, {960, 720}},
                                            WindowSizeCase{1000, 2000, {1000, 750}},
-                                           WindowSizeCase{200, 100, {320, 240}}));
+                                           WindowSizeCase{200, 100, {320, 240}}),
+                         [](const ::testing::TestParamInfo<WindowSizeCase>& param_info) {
+                           return "Available" + std::to_string(param_info.param.available_width) +
+                                  "x" + std::to_string(param_info.param.available_height);
+                         });
 
 }  // namespace
 }  // namespace vesk

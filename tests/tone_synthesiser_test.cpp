@@ -8,7 +8,9 @@
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace vesk {
@@ -151,6 +153,10 @@ struct PitchCase {
   int divisor;  // the whole divisor nearest to 1193182 / frequency
 };
 
+void PrintTo(const PitchCase& pitch, std::ostream* out) {
+  *out << pitch.frequency_hz << " Hz, divisor " << pitch.divisor;
+}
+
 class ToneSynthesiserPitch : public ::testing::TestWithParam<PitchCase> {};
 
 TEST_P(ToneSynthesiserPitch, SoundsAtTheTimersPitch) {
@@ -175,12 +181,33 @@ INSTANTIATE_TEST_SUITE_P(ToneSynthesiser, ToneSynthesiserPitch,
                          ::testing::Values(PitchCase{1000, 1193}, PitchCase{3000, 398},
                                            PitchCase{4000, 298}, PitchCase{2500, 477},
                                            PitchCase{1002, 1191}, PitchCase{440, 2712},
-                                           PitchCase{37, 32248}));
+                                           PitchCase{37, 32248}),
+                         [](const ::testing::TestParamInfo<PitchCase>& param_info) {
+                           return "Tone" + std::to_string(param_info.param.frequency_hz) + "Hz";
+                         });
 
 struct LengthCase {
   int sample_rate_hz;
   float duration_ticks;
 };
+
+void PrintTo(const LengthCase& length, std::ostream* out) {
+  *out << length.duration_ticks << " tick at " << length.sample_rate_hz << " Hz";
+}
+
+// The sound effects' short durations read as fractions of a tick; others in thousandths.
+std::string tick_fraction_name(float duration_ticks) {
+  if (duration_ticks == 0.05F) {
+    return "TwentiethTick";
+  }
+  if (duration_ticks == 0.075F) {
+    return "ThreeFortiethsTick";
+  }
+  if (duration_ticks == 0.35F) {
+    return "SevenTwentiethsTick";
+  }
+  return std::to_string(std::lround(duration_ticks * 1000.0F)) + "ThousandthsTick";
+}
 
 class ToneSynthesiserLength : public ::testing::TestWithParam<LengthCase> {};
 
@@ -210,7 +237,11 @@ INSTANTIATE_TEST_SUITE_P(ToneSynthesiser, ToneSynthesiserLength,
                          ::testing::Values(LengthCase{48000, 0.05F}, LengthCase{48000, 0.075F},
                                            LengthCase{48000, 0.35F}, LengthCase{44100, 0.05F},
                                            LengthCase{22050, 0.075F}, LengthCase{96000, 0.35F},
-                                           LengthCase{8000, 0.05F}));
+                                           LengthCase{8000, 0.05F}),
+                         [](const ::testing::TestParamInfo<LengthCase>& param_info) {
+                           return tick_fraction_name(param_info.param.duration_ticks) + "At" +
+                                  std::to_string(param_info.param.sample_rate_hz) + "Hz";
+                         });
 
 TEST(ToneSynthesiser, ShortestToneIsAboutOneHundredAndThirtyTwoSamplesAt48Khz) {
   // Given a synthesiser at 48 kHz
@@ -358,7 +389,10 @@ TEST_P(ToneSynthesiserUltrasonic, ExplosionOpensWithSilenceThatKeepsItsTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ToneSynthesiser, ToneSynthesiserUltrasonic,
-                         ::testing::Values(48000, 44100));
+                         ::testing::Values(48000, 44100),
+                         [](const ::testing::TestParamInfo<int>& sample_rate) {
+                           return "At" + std::to_string(sample_rate.param) + "Hz";
+                         });
 
 TEST(ToneSynthesiser, UltrasonicTonesSoundWhereTheRateAllowsThem) {
   // Given the explosion's first part at 96 kHz, where its pitches lie below the Nyquist limit
@@ -373,6 +407,10 @@ struct AliasCase {
   int frequency_hz;
   int sample_rate_hz;
 };
+
+void PrintTo(const AliasCase& alias, std::ostream* out) {
+  *out << alias.frequency_hz << " Hz at " << alias.sample_rate_hz << " Hz";
+}
 
 class ToneSynthesiserAliasing : public ::testing::TestWithParam<AliasCase> {};
 
@@ -400,7 +438,11 @@ TEST_P(ToneSynthesiserAliasing, HighToneHasNothingBelowTwelveKilohertz) {
 INSTANTIATE_TEST_SUITE_P(ToneSynthesiser, ToneSynthesiserAliasing,
                          ::testing::Values(AliasCase{15000, 48000}, AliasCase{17000, 48000},
                                            AliasCase{20000, 48000}, AliasCase{13000, 48000},
-                                           AliasCase{16000, 44100}, AliasCase{19000, 44100}));
+                                           AliasCase{16000, 44100}, AliasCase{19000, 44100}),
+                         [](const ::testing::TestParamInfo<AliasCase>& param_info) {
+                           return "Tone" + std::to_string(param_info.param.frequency_hz) + "HzAt" +
+                                  std::to_string(param_info.param.sample_rate_hz) + "Hz";
+                         });
 
 TEST(ToneSynthesiser, SpeakerFilterSoftensTheHighsAndFallsQuietAfter) {
   const auto loudness = [](int frequency_hz, SpeakerFilter filter) {
