@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct ItemCase {
   std::string bytes;
   std::vector<std::string> items;
 };
+
+void PrintTo(const ItemCase& item, std::ostream* out) {
+  *out << item.name << ", " << item.items.size() << " items";
+}
 
 class ReadItem : public ::testing::TestWithParam<ItemCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "display/errors.h"
@@ -122,6 +123,10 @@ struct ModemReplyCase {
   bool passes;
 };
 
+void PrintTo(const ModemReplyCase& reply, std::ostream* out) {
+  *out << reply.name << (reply.passes ? ", passes" : ", fails");
+}
+
 class ModemCheck : public ::testing::TestWithParam<ModemReplyCase> {};
 
 TEST_P(ModemCheck, AcceptsOnlyZeroOkOrTheEchoAsTheFirstLine) {
@@ -173,6 +178,10 @@ struct DialCase {
   std::string command;  // the dial line written
   int opening_flag;
 };
+
+void PrintTo(const DialCase& dial, std::ostream* out) {
+  *out << dial.name << ", opening flag " << dial.opening_flag;
+}
 
 class Dialling : public ::testing::TestWithParam<DialCase> {};
 
