@@ -59,15 +59,17 @@ class BuiltInModemPort : public LinkPort {
 
  private:
   // Moves the modem's output into the input queue as the line carries it: a byte goes in once
-  // the one before it is off the line, so the queue fills at 300 bit/s whatever the network
-  // delivers, and only a program that stops reading for minutes overflows it (error 69).
+  // the one before it is under way (one byte ahead, so a service that comes late loses no line
+  // time), so the queue fills at 300 bit/s whatever the network delivers, and only a program
+  // that stops reading for minutes overflows it (error 69).
   void deliver(double now) {
     while (true) {
       if (modem_.take_drop()) {
         queue_.mark_carrier_drop();
         continue;
       }
-      if (modem_.output_before_drop() == 0 || queue_.line_free_at_ms() > now) {
+      if (modem_.output_before_drop() == 0 ||
+          queue_.line_free_at_ms() > now + InputQueue::kByteMs) {
         return;
       }
       const char next = modem_.next_output();

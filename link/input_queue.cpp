@@ -14,7 +14,8 @@ void InputQueue::receive(std::string_view bytes, double now_ms) {
     if (bytes_.size() >= kCapacity) {
       throw ProgramError(kBufferOverflow, "LINK INPUT QUEUE OVERFLOW");
     }
-    line_free_at_ms_ = std::max(now_ms, line_free_at_ms_ + kByteMs);
+    // A byte is whole only once its ten bits have crossed the line.
+    line_free_at_ms_ = std::max(now_ms, line_free_at_ms_) + kByteMs;
     bytes_.push_back(Byte{value, line_free_at_ms_});
   }
 }

@@ -16,8 +16,9 @@ class InputQueue {
   static constexpr std::size_t kCapacity = 4096;
   static constexpr double kByteMs = 1000.0 * 10.0 / 300.0;
 
-  // Bytes off the line at `now_ms`; each becomes readable one byte time after the one before
-  // it, and no sooner than it arrived. Throws ProgramError 69 past the capacity.
+  // Bytes off the line at `now_ms`: the first is readable one byte time after it began to
+  // arrive (or after the byte before it), each next one a byte time later. Throws
+  // ProgramError 69 past the capacity.
   void receive(std::string_view bytes, double now_ms);
   // The carrier dropped: every byte received so far stays readable, later ones are refused.
   void mark_carrier_drop();
@@ -42,7 +43,7 @@ class InputQueue {
     double readable_at_ms;
   };
   std::deque<Byte> bytes_;
-  double line_free_at_ms_ = -kByteMs;
+  double line_free_at_ms_ = 0;
   bool dropped_ = false;
 };
 

@@ -23,7 +23,8 @@ class FakeModemPort : public LinkPort {
 
   // Sends bytes to the program now (they are readable at the line's pace).
   void send(std::string_view bytes) { queue_.receive(bytes, clock_.elapsed_ms()); }
-  // Sends bytes that arrived together while the program was not looking: all readable now.
+  // Sends bytes that arrived while the program was not looking: all readable now, provided the
+  // line had been idle for as long as they took.
   void send_burst(std::string_view bytes) {
     queue_.receive(bytes, clock_.elapsed_ms() -
                               static_cast<double>(bytes.size() + 1) * InputQueue::kByteMs * 2);

@@ -13,7 +13,8 @@ TEST(InputQueue, ReleasesByteKNoSoonerThanKByteTimes) {
   InputQueue queue;
   queue.receive("CONNECT", 1000.0);
   for (int k = 0; k < 7; ++k) {
-    const double due = 1000.0 + k * InputQueue::kByteMs;
+    // Byte k (from 0) is whole once k + 1 byte times have passed.
+    const double due = 1000.0 + (k + 1) * InputQueue::kByteMs;
     EXPECT_EQ(queue.waiting(due - 0.01), static_cast<std::size_t>(k)) << "byte " << k;
     EXPECT_EQ(queue.waiting(due), static_cast<std::size_t>(k + 1)) << "byte " << k;
   }
@@ -21,13 +22,14 @@ TEST(InputQueue, ReleasesByteKNoSoonerThanKByteTimes) {
   EXPECT_EQ(queue.held(), 0U);
 }
 
-TEST(InputQueue, ALateByteIsReadableWhenItArrivesAndPacesTheNext) {
+TEST(InputQueue, ABurstAfterAnIdleLineStartsFromWhenItArrives) {
   InputQueue queue;
   queue.receive("A", 0.0);
-  queue.receive("BC", 500.0);  // the line was idle: B is there at once, C one byte later
-  EXPECT_EQ(queue.take(10, 500.0), "AB");
-  EXPECT_EQ(queue.waiting(500.0 + InputQueue::kByteMs - 0.01), 0U);
-  EXPECT_EQ(queue.take(10, 500.0 + InputQueue::kByteMs), "C");
+  queue.receive("BC", 500.0);  // the line was idle: B one byte time later, C one more
+  EXPECT_EQ(queue.take(10, 500.0), "A");
+  EXPECT_EQ(queue.take(10, 500.0 + InputQueue::kByteMs), "B");
+  EXPECT_EQ(queue.waiting(500.0 + 2 * InputQueue::kByteMs - 0.01), 0U);
+  EXPECT_EQ(queue.take(10, 500.0 + 2 * InputQueue::kByteMs + 0.01), "C");
 }
 
 TEST(InputQueue, HoldsFourKibibytesAndOneMoreIsErrorSixtyNine) {

@@ -216,11 +216,10 @@ TEST_F(SerialDevicePty, BurstFromTheModemComesOutOneByteAtTheLinePace) {
 
   std::string taken;
   for (std::size_t index = 0; index < burst.size(); ++index) {
-    const double due_ms = static_cast<double>(index) * kByteMs;
-    if (index > 0) {
-      clock.now_ms = due_ms - 1.0;
-      EXPECT_EQ(port->waiting(), 0u) << "byte " << index << " came early";
-    }
+    // Each byte is whole one byte time after the one before it.
+    const double due_ms = static_cast<double>(index + 1) * kByteMs;
+    clock.now_ms = due_ms - 1.0;
+    EXPECT_EQ(port->waiting(), 0u) << "byte " << index << " came early";
     clock.now_ms = due_ms + 1.0;
     EXPECT_EQ(port->waiting(), 1u) << "at byte " << index;
     taken += port->take(burst.size());
