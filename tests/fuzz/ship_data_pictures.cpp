@@ -1,0 +1,96 @@
+// VESKARON.DAT as it may come: the fuzz bytes are the file. A file that reads is drawn, every
+// picture of its ten tables on a fresh battle screen, as the fleet placement would draw it.
+//
+// Always: a short file is error 62 and nothing else; a field keeps at most 255 characters,
+// never its separator nor a leading blank; squares where a ship does not fit stay empty; the
+// picture numbers stay within the screen's 16-bit coordinates; drawing ends and keeps the
+// palette's colours.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/errors.h"
+#include "display/screen.h"
+#include "game/battle_screen.h"
+#include "game/game_state.h"
+#include "game/ship_data.h"
+#include "game/ship_pictures.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+constexpr std::size_t kLongestField = 255;
+constexpr float kLargestCoordinate = 32767.0F;
+
+const vesk::Screen& fresh_battle_screen() {
+  static const vesk::Screen screen = [] {
+    vesk::Screen drawn;
+    drawn.set_mode(vesk::ScreenMode::graphics);
+    vesk::GameState state;
+    state.skill_level = '3';
+    vesk::draw_battle_screen_background(drawn, state);
+    vesk::complete_battle_screen(drawn, state);
+    return drawn;
+  }();
+  return screen;
+}
+
+bool within_coordinates(float number) {
+  return std::isfinite(number) && std::fabs(number) <= kLargestCoordinate;
+}
+
+void check_field(const std::string& field) {
+  VESK_FUZZ_CHECK(field.size() <= kLongestField);
+  VESK_FUZZ_CHECK(field.find_first_of(",\r\n") == std::string::npos);
+  VESK_FUZZ_CHECK(field.empty() || field.front() != ' ');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vesk::ShipPictureTables tables;
+  try {
+    tables = vesk::parse_ship_data(vesk::fuzzing::input_text(data, size));
+  } catch (const vesk::ProgramError& error) {
+    VESK_FUZZ_CHECK(error.number() == vesk::kInputPastEnd);
+    return 0;
+  }
+  // Every field takes at least one byte.
+  VESK_FUZZ_CHECK(size >= static_cast<std::size_t>(vesk::kShipDataFields));
+
+  vesk::Screen screen = fresh_battle_screen();
+  for (int table = 0; table < vesk::kShipPictureTables; ++table) {
+    const int ship_class = table / 2;
+    const bool along_row = table % 2 == 1;
+    const std::vector<int> starts = vesk::ship_table_start_squares(table);
+    std::vector<bool> used(100, false);
+    for (int square : starts) {
+      used[square] = true;
+    }
+    for (int square = 0; square < 100; ++square) {
+      const std::string& field = tables[table][square];
+      check_field(field);
+      if (!used[square]) {
+        VESK_FUZZ_CHECK(field.empty());
+        continue;
+      }
+      const vesk::PictureNumbers numbers = vesk::picture_numbers(field, along_row);
+      VESK_FUZZ_CHECK(within_coordinates(numbers.x1) && within_coordinates(numbers.y1) &&
+                      within_coordinates(numbers.x2) && within_coordinates(numbers.y2) &&
+                      within_coordinates(numbers.s));
+      if (along_row) {
+        VESK_FUZZ_CHECK(numbers.s == 0);
+        vesk::draw_along_row_picture(screen, ship_class, numbers);
+      } else {
+        vesk::draw_down_column_picture(screen, ship_class, numbers);
+      }
+    }
+  }
+  for (std::uint8_t colour : screen.pixels()) {
+    VESK_FUZZ_CHECK(colour <= 15);
+  }
+  return 0;
+}
