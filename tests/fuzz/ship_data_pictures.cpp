@@ -1,15 +1,21 @@
-// VESKARON.DAT as it may come: the fuzz bytes are the file. A file that reads is drawn, every
-// picture of its ten tables on a fresh battle screen, as the fleet placement would draw it.
+// VESKARON.DAT as it may come: the fuzz bytes are the file, read from a file and from text. A
+// file that reads is drawn, every picture of its ten tables on a fresh battle screen, as the
+// fleet placement would draw it.
 //
-// Always: a short file is error 62 and nothing else; a field keeps at most 255 characters,
-// never its separator nor a leading blank; squares where a ship does not fit stay empty; the
-// picture numbers stay within the screen's 16-bit coordinates; drawing ends and keeps the
-// palette's colours.
+// Always: the file and the text read alike; a short file is error 62 and nothing else; a field
+// keeps at most 255 characters, never its separator nor a leading blank; squares where a ship does
+// not fit stay empty; the picture numbers stay within the screen's 16-bit coordinates; drawing ends
+// and keeps the palette's colours.
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/errors.h"
@@ -48,16 +54,48 @@ void check_field(const std::string& field) {
   VESK_FUZZ_CHECK(field.empty() || field.front() != ' ');
 }
 
+// The tables, or the error number, that reading gives.
+struct Reading {
+  vesk::ShipPictureTables tables;
+  int error = 0;
+  bool operator==(const Reading&) const = default;
+};
+
+template <typename Read>
+Reading reading(Read read) {
+  Reading result;
+  try {
+    result.tables = read();
+  } catch (const vesk::ProgramError& error) {
+    result.error = error.number();
+  }
+  return result;
+}
+
+// The same bytes read from a file, as the programs read it.
+Reading reading_from_file(std::string_view content) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vesk-fuzz-" + std::to_string(::getpid()) + ".DAT");
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+  Reading result = reading([&] { return vesk::read_ship_data(path); });
+  std::filesystem::remove(path);
+  return result;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vesk::ShipPictureTables tables;
-  try {
-    tables = vesk::parse_ship_data(vesk::fuzzing::input_text(data, size));
-  } catch (const vesk::ProgramError& error) {
-    VESK_FUZZ_CHECK(error.number() == vesk::kInputPastEnd);
+  const std::string_view content = vesk::fuzzing::input_text(data, size);
+  const Reading from_text = reading([&] { return vesk::parse_ship_data(content); });
+  VESK_FUZZ_CHECK(reading_from_file(content) == from_text);
+  if (from_text.error != 0) {
+    VESK_FUZZ_CHECK(from_text.error == vesk::kInputPastEnd);
     return 0;
   }
+  const vesk::ShipPictureTables& tables = from_text.tables;
   // Every field takes at least one byte.
   VESK_FUZZ_CHECK(size >= static_cast<std::size_t>(vesk::kShipDataFields));
 
