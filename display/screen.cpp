@@ -8,6 +8,12 @@
 #include "display/errors.h"
 
 namespace vesk {
+namespace {
+
+// A count is a 16-bit number, as coordinates are; a longer move is no move the screen can make.
+constexpr int kLargestStrokeCount = 32767;
+
+}  // namespace
 
 int round_half_even(float value) {
   return static_cast<int>(std::nearbyint(value));
@@ -189,6 +195,9 @@ void Screen::draw_strokes(std::string_view strokes) {
     while (position < strokes.size() && strokes[position] >= '0' && strokes[position] <= '9') {
       count = count * 10 + (strokes[position++] - '0');
       has_count = true;
+      if (count > kLargestStrokeCount) {
+        throw ProgramError(kIllegalFunction, "STROKE COUNT OVER 32767");
+      }
     }
     if (!has_count) {
       count = 1;

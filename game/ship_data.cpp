@@ -52,7 +52,8 @@ bool read_field(std::istream& input, std::string& field) {
 }
 
 ShipPictureTables read_tables(std::istream& input) {
-  ShipPictureTables tables{};
+  // Every field starts empty either way; clang 14 crashes compiling `tables{}` as C++20.
+  ShipPictureTables tables;
   std::string field;
   for (int table = 0; table < kShipPictureTables; ++table) {
     for (int square : ship_table_start_squares(table)) {

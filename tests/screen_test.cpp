@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
+
+#include "display/errors.h"
 
 namespace vesk {
 namespace {
@@ -88,6 +91,28 @@ TEST(StrokeString, DiagonalsMoveOnePixelEachWay) {
     Screen fresh = graphics_screen(2);
     fresh.draw_shape(100, 100, move.strokes);
     EXPECT_EQ(fresh.pen(), move.end) << move.strokes;
+  }
+}
+
+TEST(StrokeString, CountsRunToTheLargest16BitNumber) {
+  Screen screen = graphics_screen(14);
+  screen.draw_shape(0, 100, "R32767 L32767 D00000000000000000002");
+  EXPECT_EQ(screen.pen(), (Point{0, 102}));
+  EXPECT_EQ(pixels_of_colour(screen, 14).size(), static_cast<std::size_t>(kScreenWidth + 2));
+}
+
+TEST(StrokeString, CountBeyondTheLargest16BitNumberIsIllegalFunction) {
+  // Counts whose value no int holds, too: read on, they overflowed.
+  const std::string cases[] = {"U32768", "R2147483648", "D4444444444",
+                               "R4 L" + std::string(400, '9')};
+  for (const std::string& strokes : cases) {
+    Screen screen = graphics_screen(14);
+    try {
+      screen.draw_shape(10, 10, strokes);
+      ADD_FAILURE() << strokes.substr(0, 12) << ": no error";
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.number(), kIllegalFunction) << strokes.substr(0, 12);
+    }
   }
 }
 
