@@ -113,7 +113,10 @@ std::vector<std::filesystem::path> screenshot_folders(
     if (!folder || folder->empty() || folder->is_relative()) {
       continue;
     }
-    const std::filesystem::path clean = folder->lexically_normal();
+    std::filesystem::path clean = folder->lexically_normal();
+    if (!clean.has_filename() && clean.has_relative_path()) {
+      clean = clean.parent_path();  // "/home/anna/" is "/home/anna"
+    }
     bool known = false;
     for (const auto& earlier : folders) {
       std::error_code error;
@@ -126,18 +129,21 @@ std::vector<std::filesystem::path> screenshot_folders(
   return folders;
 }
 
-std::vector<std::filesystem::path> screenshot_folders_of_this_process() {
+std::optional<std::filesystem::path> current_folder() {
   std::error_code error;
-  // A deleted current folder has no path: the home folder takes the picture.
-  std::optional<std::filesystem::path> current = std::filesystem::current_path(error);
+  std::filesystem::path folder = std::filesystem::current_path(error);
   if (error) {
-    current.reset();
+    return std::nullopt;
   }
-  std::optional<std::filesystem::path> home;
-  if (const char* folder = std::getenv("HOME"); folder != nullptr && *folder != '\0') {
-    home = folder;
+  return folder;
+}
+
+std::optional<std::filesystem::path> home_folder() {
+  const char* folder = std::getenv("HOME");
+  if (folder == nullptr || *folder == '\0') {
+    return std::nullopt;
   }
-  return screenshot_folders(current, home);
+  return std::filesystem::path(folder);
 }
 
 ScreenshotSaving save_screenshot_in(const std::vector<std::filesystem::path>& folders,
@@ -157,11 +163,12 @@ ScreenshotSaving save_screenshot_in(const std::vector<std::filesystem::path>& fo
 }
 
 std::string screenshot_notice(const ScreenshotSaving& saving,
-                              const std::vector<std::filesystem::path>& folders) {
+                              const std::optional<std::filesystem::path>& current) {
   if (!saving.saved) {
     return "screenshot not saved: " + saving.why_not;
   }
-  if (!folders.empty() && saving.saved->parent_path() == folders.front()) {
+  const auto in_current = screenshot_folders(current, std::nullopt);
+  if (!in_current.empty() && saving.saved->parent_path() == in_current.front()) {
     return "saved " + saving.saved->filename().string();
   }
   return "saved " + saving.saved->string();

@@ -32,8 +32,10 @@ std::vector<std::filesystem::path> screenshot_folders(
     const std::optional<std::filesystem::path>& current,
     const std::optional<std::filesystem::path>& home);
 
-// The current folder and $HOME as this process sees them.
-std::vector<std::filesystem::path> screenshot_folders_of_this_process();
+// The current folder, or nothing when it has been deleted (its path is then unknown).
+std::optional<std::filesystem::path> current_folder();
+// $HOME, or nothing when it is unset or empty.
+std::optional<std::filesystem::path> home_folder();
 
 struct ScreenshotSaving {
   std::optional<std::filesystem::path> saved;
@@ -45,9 +47,9 @@ struct ScreenshotSaving {
 ScreenshotSaving save_screenshot_in(const std::vector<std::filesystem::path>& folders,
                                     const RgbImage& image);
 
-// What the window's title says about it: "saved VESK0003.PNG" in the first of `folders`,
-// the full path of the file elsewhere, or why it could not be saved.
+// What the window's title says about it: "saved VESK0003.PNG" in the `current` folder, the
+// file's full path elsewhere, or why it could not be saved.
 std::string screenshot_notice(const ScreenshotSaving& saving,
-                              const std::vector<std::filesystem::path>& folders);
+                              const std::optional<std::filesystem::path>& current);
 
 }  // namespace vesk

@@ -206,10 +206,11 @@ struct SdlPlatform::State {
     if (screen == nullptr) {
       return;
     }
-    const auto folders = screenshot_folders_of_this_process();
-    const ScreenshotSaving saving = save_screenshot_in(folders, native_screen_image(*screen));
+    const auto current = current_folder();
+    const ScreenshotSaving saving = save_screenshot_in(screenshot_folders(current, home_folder()),
+                                                       native_screen_image(*screen));
     const double now = now_ms();
-    title.show_notice(screenshot_notice(saving, folders), now);
+    title.show_notice(screenshot_notice(saving, current), now);
     update_title(now);
   }
 

@@ -5,7 +5,9 @@
 namespace vesk {
 namespace {
 
-constexpr const char* kSeparator = " \u2014 ";  // an em dash between name and words
+// Plain ASCII: SDL sets no title at all on X11 where a character is missing from the
+// process's locale, and the programs run in the "C" locale.
+constexpr const char* kSeparator = " - ";
 
 }  // namespace
 

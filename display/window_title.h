@@ -14,9 +14,9 @@ class WindowTitle {
 
   explicit WindowTitle(std::string program_name) : program_name_(std::move(program_name)) {}
 
-  // "NAME — notice" from `now_ms` for kNoticeMs.
+  // "NAME - notice" from `now_ms` for kNoticeMs.
   void show_notice(std::string notice, double now_ms);
-  // While on, "NAME — press a key to close" whenever no notice is showing.
+  // While on, "NAME - press a key to close" whenever no notice is showing.
   void set_waiting_for_key(bool waiting) { waiting_for_key_ = waiting; }
 
   std::string text(double now_ms) const;
