@@ -22,6 +22,7 @@
 #include "display/terminal_text.h"
 #include "display/text_screen_image.h"
 #include "display/window_placement.h"
+#include "display/window_title.h"
 
 namespace vesk {
 namespace {
@@ -29,10 +30,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A poll that finds no key gives the processor away this long: loops still come round well
-// inside 5 ms, and a program waiting at a prompt stays under 2 % of a core.
-constexpr auto kPollPause = std::chrono::milliseconds(3);
-// Window events are fetched at most this often, so loops that only read the clock stay cheap.
-constexpr double kPumpIntervalMs = 0.5;
+// inside 5 ms, and a program waiting at a prompt stays under 1 % of a core.
+constexpr auto kPollPause = std::chrono::milliseconds(4);
+// Test-only: when set, the first frame of the program's screen prints the wall-clock time to
+// standard error, so a script can time a program's start.
+constexpr const char* kFirstFrameClockVariable = "TEST_FIRST_FRAME_CLOCK";
+// Window events are fetched at most this often: every third round of a key poll, inside a
+// display refresh, so that a program waiting at a prompt costs little more than its sleeps.
+constexpr double kPumpIntervalMs = 10.0;
 
 std::optional<NamedKey> named_key_for(SDL_Keycode key, bool num_lock) {
   switch (key) {
@@ -118,8 +123,38 @@ std::optional<NamedKey> named_key_for(SDL_Keycode key, bool num_lock) {
   }
 }
 
+// Where the key sits, by what a US keyboard has there: SDL's scan codes go by place.
+char place_of(SDL_Scancode scan_code) {
+  if (scan_code >= SDL_SCANCODE_A && scan_code <= SDL_SCANCODE_Z) {
+    return static_cast<char>('a' + (scan_code - SDL_SCANCODE_A));
+  }
+  if (scan_code >= SDL_SCANCODE_1 && scan_code <= SDL_SCANCODE_9) {
+    return static_cast<char>('1' + (scan_code - SDL_SCANCODE_1));
+  }
+  return scan_code == SDL_SCANCODE_0 ? '0' : '\0';
+}
+
+KeyPress key_press_of(const SDL_Keysym& key) {
+  KeyPress press;
+  press.named = named_key_for(key.sym, (key.mod & KMOD_NUM) != 0);
+  // Printable keys' codes are the characters the layout puts on them.
+  if ((key.sym & SDLK_SCANCODE_MASK) == 0 && key.sym >= ' ') {
+    press.character = static_cast<char32_t>(key.sym);
+  }
+  press.place = place_of(key.scancode);
+  press.modifiers.shift = (key.mod & KMOD_SHIFT) != 0;
+  press.modifiers.control = (key.mod & KMOD_CTRL) != 0;
+  press.modifiers.left_alt = (key.mod & KMOD_LALT) != 0;
+  press.modifiers.right_alt = (key.mod & KMOD_RALT) != 0;
+  press.modifiers.alt_graph = (key.mod & KMOD_MODE) != 0;
+  return press;
+}
+
+void discard_log_message(void* /*user_data*/, int /*category*/, SDL_LogPriority /*priority*/,
+                         const char* /*message*/) {}
+
 // The running program's own name, such as VESKSOLO.
-std::string window_title() {
+std::string program_name() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::string name = error ? std::string() : self.filename().string();
@@ -133,6 +168,11 @@ struct SdlPlatform::State {
   SdlWindow window;
   AudioOutput audio;
   KeyBuffer keys;
+  KeyTranslator translator;
+  WindowTitle title{program_name()};
+  std::string shown_title;
+  std::optional<double> title_changes_ms;  // when a notice leaves the title
+  bool report_first_frame = std::getenv(kFirstFrameClockVariable) != nullptr;
   RefreshThrottle throttle{1000.0 / 60.0};
   Clock::time_point started = Clock::now();
   std::optional<Clock::time_point> last_pump;
@@ -152,15 +192,26 @@ struct SdlPlatform::State {
     keys.push(std::move(key_text));
   }
 
+  void update_title(double now) {
+    const std::string text = title.text(now);
+    if (text != shown_title) {
+      window.set_title(text);
+      shown_title = text;
+    }
+    title_changes_ms = title.notice_ends_ms(now);
+  }
+
+  // The current folder, else the home folder; the title says where it went, or why not.
   void take_screenshot() {
     if (screen == nullptr) {
       return;
     }
-    std::error_code error;
-    const auto folder = std::filesystem::current_path(error);
-    if (error || !save_screenshot(folder, native_screen_image(*screen))) {
-      std::fprintf(stderr, "The screenshot could not be saved in the current folder.\n");
-    }
+    const auto current = current_folder();
+    const ScreenshotSaving saving = save_screenshot_in(screenshot_folders(current, home_folder()),
+                                                       native_screen_image(*screen));
+    const double now = now_ms();
+    title.show_notice(screenshot_notice(saving, current), now);
+    update_title(now);
   }
 
   void handle_key_down(const SDL_KeyboardEvent& key) {
@@ -180,8 +231,8 @@ struct SdlPlatform::State {
       }
       return;
     }
-    if (const auto named = named_key_for(code, (key.keysym.mod & KMOD_NUM) != 0)) {
-      push_key(key_text(*named));
+    for (std::string& text : translator.key_down(key_press_of(key.keysym))) {
+      push_key(std::move(text));
     }
   }
 
@@ -230,7 +281,7 @@ struct SdlPlatform::State {
           handle_key_down(event.key);
           break;
         case SDL_TEXTINPUT:
-          for (std::string& text : key_texts_for_typed_text(event.text.text)) {
+          for (std::string& text : translator.text_typed(event.text.text)) {
             push_key(std::move(text));
           }
           break;
@@ -269,6 +320,16 @@ struct SdlPlatform::State {
     if (throttle.due(now, shown)) {
       window.present(screen, phase);
       throttle.presented(now, shown);
+      if (report_first_frame) {
+        report_first_frame = false;
+        timespec clock{};
+        clock_gettime(CLOCK_REALTIME, &clock);
+        std::fprintf(stderr, "first frame at %lld.%09ld\n", static_cast<long long>(clock.tv_sec),
+                     clock.tv_nsec);
+      }
+    }
+    if (title_changes_ms && now >= *title_changes_ms) {
+      update_title(now);
     }
   }
 
@@ -300,7 +361,10 @@ struct SdlPlatform::State {
 };
 
 SdlPlatform::SdlPlatform(LinkPortOpener port_opener)
-    : state_(std::make_unique<State>()), port_opener_(std::move(port_opener)) {}
+    : state_(std::make_unique<State>()), port_opener_(std::move(port_opener)) {
+  // SDL's own log lines are not for the player; failures reach the program as results.
+  SDL_LogSetOutputFunction(&discard_log_message, nullptr);
+}
 
 SdlPlatform::~SdlPlatform() {
   try {
@@ -312,6 +376,7 @@ SdlPlatform::~SdlPlatform() {
 
 void SdlPlatform::pump() {
   state_->keep_alive();
+  state_->audio.rest_if_quiet();
   service_link_port();
 }
 
@@ -343,12 +408,17 @@ void SdlPlatform::open_display() {
     placement = parse_window_placement(handed_over);
   }
   try {
-    state.window.open(window_title(), placement);
-  } catch (const ProgramError& error) {
+    state.window.open(program_name(), placement);
+  } catch (const ProgramError&) {
     state.display_failed = true;
-    std::fprintf(stderr, "%s\n", error.what());
+    // Without any graphics display the error trap's message is the whole story.
+    if (const std::string& reason = state.window.failure_reason(); !reason.empty()) {
+      std::fprintf(stderr, "The window could not be opened: %s\n", reason.c_str());
+    }
     throw;
   }
+  state.shown_title = program_name();
+  state.update_title(state.now_ms());
   state.throttle.set_refresh_interval(state.window.refresh_interval_ms());
   state.throttle.invalidate();
   state.last_pump.reset();
@@ -420,15 +490,20 @@ void SdlPlatform::show_last_words(const Screen& screen) {
   std::fflush(stderr);
   // Only a key pressed from now on ends the wait; one typed earlier was meant for something else.
   state.keys.clear();
+  state.title.set_waiting_for_key(true);
+  state.update_title(state.now_ms());
   const std::uint64_t pressed_before = state.keys_pressed;
   while (state.pump_events()) {
     state.present_if_due();
+    state.audio.rest_if_quiet();
     if (state.keys_pressed != pressed_before) {
       state.keys.clear();
-      return;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(kPollPause);
   }
+  state.title.set_waiting_for_key(false);
+  state.update_title(state.now_ms());
 }
 
 }  // namespace vesk

@@ -57,6 +57,31 @@ bool is_virtual_video(const char* driver) {
   return requested == nullptr || std::string(requested).find(name) == std::string::npos;
 }
 
+// A Wayland client library that finds no runtime folder complains on standard error before it
+// gives up; where it cannot connect anyway, SDL is told not to try it. A driver the player
+// chose by SDL_VIDEODRIVER is left alone.
+void leave_out_unreachable_wayland() {
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') {
+    return;
+  }
+  const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  const bool reachable =
+      (socket != nullptr && socket[0] == '/') || (runtime != nullptr && *runtime != '\0');
+  if (reachable) {
+    return;
+  }
+  std::string drivers;
+  for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
+    const std::string name = SDL_GetVideoDriver(index);
+    if (name != "wayland") {
+      drivers += (drivers.empty() ? "" : ",") + name;
+    }
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 WindowSize size_for_first_display() {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
@@ -81,15 +106,17 @@ struct SdlWindow::State {
   int scaled_height = 0;
   std::vector<std::uint32_t> pixels;
   WindowPlacement windowed{};
+  std::string failure_reason;
 
   bool is_fullscreen() const {
     return window != nullptr && (SDL_GetWindowFlags(window) & kFullscreenFlags) != 0;
   }
 
+  // `reason` is for the player: "" where there is no graphics display at all.
   [[noreturn]] void fail(const std::string& reason) {
-    const std::string what = "NO GRAPHICS DISPLAY: " + reason;
+    failure_reason = reason;
     shut();
-    throw ProgramError(kIllegalFunction, what);
+    throw ProgramError(kIllegalFunction, "NO GRAPHICS DISPLAY");
   }
 
   void shut() {
@@ -168,14 +195,17 @@ void SdlWindow::open(const std::string& title, const std::optional<WindowPlaceme
   if (state.window != nullptr) {
     return;
   }
+  state.failure_reason.clear();
   // Presenting must never wait for the display's refresh on the program's thread.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  leave_out_unreachable_wayland();
+  // No window system to talk to: the error trap's own message says all there is to say.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    state.fail(SDL_GetError());
+    state.fail("");
   }
   state.video_started = true;
   if (is_virtual_video(SDL_GetCurrentVideoDriver())) {
-    state.fail(std::string("only the virtual video driver ") + SDL_GetCurrentVideoDriver());
+    state.fail("");
   }
 
   int x = SDL_WINDOWPOS_CENTERED;
@@ -222,6 +252,16 @@ void SdlWindow::open(const std::string& title, const std::optional<WindowPlaceme
 
 void SdlWindow::close() {
   state_->shut();
+}
+
+const std::string& SdlWindow::failure_reason() const {
+  return state_->failure_reason;
+}
+
+void SdlWindow::set_title(const std::string& title) {
+  if (state_->window != nullptr) {
+    SDL_SetWindowTitle(state_->window, title.c_str());
+  }
 }
 
 bool SdlWindow::is_open() const {

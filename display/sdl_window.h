@@ -25,6 +25,10 @@ class SdlWindow {
   // Starts SDL video and opens the window titled `title`, at `placement` when that lies on
   // a display. Throws ProgramError(kIllegalFunction) when no window can be opened.
   void open(const std::string& title, const std::optional<WindowPlacement>& placement);
+  // Why the last open() failed where a window system was there but would not give a window
+  // (worth telling the player); "" when there was no graphics display at all.
+  const std::string& failure_reason() const;
+  void set_title(const std::string& title);
   // Closes the window and shuts SDL video; open() may follow.
   void close();
   bool is_open() const;

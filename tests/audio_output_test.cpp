@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vesk {
 namespace {
@@ -73,6 +76,69 @@ TEST(AudioOutput, PlaysThroughADeviceAndCutsOffAtClose) {
   keep_alive_calls = 0;
   audio.wait_until_drained(keep_alive);
   EXPECT_EQ(keep_alive_calls, 0);
+}
+
+// Calls rest_if_quiet, as the program's pumps do, until the output is in `wanted` (at most 5 s).
+bool rests_until(AudioOutput& audio, AudioState wanted) {
+  for (int round = 0; round < 2500 && audio.state() != wanted; ++round) {
+    audio.rest_if_quiet();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return audio.state() == wanted;
+}
+
+TEST(AudioOutput, DeviceRestsWhileNothingSoundsAndWakesForTheNextTone) {
+  // Given SDL's silent stand-in device with short rests
+  const AudioDriverChoice driver("dummy");
+  AudioOutput audio(AudioRest{std::chrono::milliseconds(30), std::chrono::milliseconds(200)});
+  ASSERT_TRUE(audio.open());
+  // Then with nothing queued it rests from the start
+  EXPECT_EQ(audio.state(), AudioState::kPaused);
+  const auto keep_alive = [&audio] { audio.rest_if_quiet(); };
+
+  // When tones are queued, the device plays them, and never rests while they wait
+  for (int tone = 0; tone < 40; ++tone) {
+    audio.queue_tone(1200 + 10 * tone, 0.05F, keep_alive);
+    EXPECT_EQ(audio.state(), AudioState::kPlaying);
+  }
+  audio.wait_until_drained(keep_alive);
+  EXPECT_TRUE(audio.sounding_through_device());
+
+  // Then once silent it is paused, and later closed
+  ASSERT_TRUE(rests_until(audio, AudioState::kPaused));
+  ASSERT_TRUE(rests_until(audio, AudioState::kClosed));
+  EXPECT_TRUE(audio.sounding_through_device());
+
+  // And the next tone opens it again and sounds through it, not on the wall clock (which the
+  // queue would fall back to if no callback came within a second)
+  audio.queue_tone(800, 1.0F, keep_alive);
+  EXPECT_EQ(audio.state(), AudioState::kPlaying);
+  audio.queue_tone(900, 1.0F, keep_alive);
+  audio.wait_until_drained(keep_alive);
+  EXPECT_TRUE(audio.sounding_through_device());
+  EXPECT_EQ(audio.state(), AudioState::kPlaying);
+
+  // And a paused device wakes just as well
+  ASSERT_TRUE(rests_until(audio, AudioState::kPaused));
+  audio.queue_tone(700, 1.0F, keep_alive);
+  audio.wait_until_drained(keep_alive);
+  EXPECT_TRUE(audio.sounding_through_device());
+}
+
+TEST(AudioOutput, WithoutASoundCardTheAlsaLibrarySaysNothing) {
+  // Given the ALSA driver on a machine without a sound card (skipped where there is one)
+  if (std::filesystem::exists("/proc/asound/card0")) {
+    GTEST_SKIP() << "this machine has a sound card";
+  }
+  const AudioDriverChoice driver("alsa");
+  AudioOutput audio;
+  // When the output is opened, with standard error captured
+  ::testing::internal::CaptureStderr();
+  const bool opened = audio.open();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  // Then there is no device, and not a line of library noise
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(said, "");
 }
 
 }  // namespace

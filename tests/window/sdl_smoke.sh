@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The real window under a virtual X server: the sharp 4:3 picture, resizing, key texts, the
-# window's own keys (F12 screenshots), the text screen, Esc, the quit request, and the
-# failed graphics switch without any display.
+# The real window under a virtual X server: the sharp 4:3 picture, resizing, key texts and
+# keys with modifiers, the window's own keys (F12 screenshots, the title saying where they
+# went, the home folder when the current one is gone), the text screen, the last words'
+# title, Esc, the quit request, a machine without a sound card, and the failed graphics switch
+# without any display, which says nothing but the one message.
 # Usage: sdl_smoke.sh BIN_FOLDER (the folder holding window_probe)
 set -u
 
@@ -57,11 +59,26 @@ display=":$(head -n 1 "$work/display")"
 
 in_x() { DISPLAY="$display" "$@"; }
 
-# Starts the probe in the work folder; sets probe_pid.
+# Starts the probe in the work folder (or FOLDER, which "gone" deletes under it first), with
+# SDL_AUDIODRIVER=$audio (dummy unless set) and HOME=$work/home; sets probe_pid.
 start_probe() {
-  (cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy exec "$probe" \
-    >"$work/probe.out" 2>"$work/probe.err") &
+  local folder=${1:-$work}
+  mkdir -p "$work/home"
+  (cd "$folder" && { [ "${2:-}" != gone ] || rmdir "$folder"; } &&
+    DISPLAY="$display" SDL_AUDIODRIVER="${audio:-dummy}" HOME="$work/home" exec "$probe" \
+      >"$work/probe.out" 2>"$work/probe.err") &
   probe_pid=$!
+}
+
+title() { in_x xdotool getwindowname "$window" 2>/dev/null; }
+
+# expect_title TEXT WHAT: the window's title within 3 s.
+expect_title() {
+  for _ in $(seq 30); do
+    [ "$(title)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2: the title is '$(title)', expected '$1'"
 }
 
 # Prints the probe's window id once it is mapped (within 10 s).
@@ -163,6 +180,7 @@ if wait_for_file "$work/VESK0001.PNG"; then
   expect_pixel "$shot" 319 199 "$light_red" "bottom right corner"
   expect_pixel "$shot" 210 160 "$light_blue" "filled box"
   expect_pixel "$shot" 221 160 "$black" "beside the box"
+  expect_title "window_probe - saved VESK0001.PNG" "after F12"
 else
   fail "F12 wrote no VESK0001.PNG"
 fi
@@ -228,6 +246,7 @@ sleep 0.6
 kill -0 "$probe_pid" 2>/dev/null || fail "the error report did not wait for a key"
 grep -q '^ERROR 53: PROBE FAILED ON PURPOSE$' "$work/probe.err" ||
   fail "the error report was not written to standard error"
+expect_title "window_probe - press a key to close" "last words"
 keys x
 wait_for_probe 10
 [ "$status" = "1" ] || fail "after the error report: exit status $status, expected 1"
@@ -252,6 +271,75 @@ else
   fail "no window appeared for the Esc check"
 fi
 
+# --- Keys with modifiers give what the PC gave; Alt and Ctrl never type the plain letter. ---
+start_probe
+window=$(find_window)
+if [ -n "$window" ] && wait_for_line ready 1; then
+  in_x timeout 5 xdotool windowfocus --sync "$window" || in_x xdotool windowfocus "$window"
+  sleep 0.3
+  # Alt+Q 16, Ctrl+A 1, Ctrl+Z 26, Shift+Tab 15, Shift+F1 84, Ctrl+F10 103, Alt+F1 104,
+  # Alt+1 120, Alt+0 129; Right Alt where the layout makes it plain Alt: 16; Ctrl+1 nothing;
+  # then Q alone.
+  keys alt+q ctrl+a ctrl+z shift+Tab shift+F1 ctrl+F10 alt+F1 alt+1 alt+0 Alt_R+q ctrl+1 q
+  expected=$'ready\n00 10\n01\n1a\n00 0f\n00 54\n00 67\n00 68\n00 78\n00 81\n00 10\n71'
+  if command -v setxkbmap >/dev/null 2>&1 && in_x setxkbmap de 2>/dev/null; then
+    # A German layout: AltGr types its own characters ("@", "²"), Left Alt stays Alt.
+    sleep 0.3
+    keys ISO_Level3_Shift+q ISO_Level3_Shift+2 alt+q
+    expected+=$'\n40\nfd\n00 10'
+    in_x setxkbmap us
+    sleep 0.3
+  fi
+  expected+=$'\n1b'
+  keys Escape
+  wait_for_probe 10
+  [ "$status" = "0" ] || fail "modifiers: exit status $status, expected 0"
+  [ "$(cat "$work/probe.out")" = "$expected" ] ||
+    fail "keys with modifiers were '$(tr '\n' '|' <"$work/probe.out")', expected '$(tr '\n' '|' <<<"$expected")'"
+else
+  fail "no window appeared for the modifier keys"
+fi
+
+# --- Started in a folder deleted under it: F12 saves in the home folder and says so. ---
+mkdir -p "$work/gone"
+start_probe "$work/gone" gone
+window=$(find_window)
+if [ -n "$window" ] && wait_for_line ready 1; then
+  in_x timeout 5 xdotool windowfocus --sync "$window" || in_x xdotool windowfocus "$window"
+  sleep 0.3
+  keys F12
+  if wait_for_file "$work/home/VESK0001.PNG"; then
+    expect_size "$work/home/VESK0001.PNG" 320x200
+    expect_title "window_probe - saved $work/home/VESK0001.PNG" "F12 in a deleted folder"
+    # A few seconds later the plain title returns.
+    sleep 3
+    expect_title "window_probe" "after the screenshot's notice"
+  else
+    fail "F12 in a deleted folder wrote nothing to the home folder"
+  fi
+  keys Escape
+  wait_for_probe 10
+  [ "$status" = "0" ] || fail "deleted folder: exit status $status, expected 0"
+  [ -s "$work/probe.err" ] && fail "deleted folder: the probe said '$(cat "$work/probe.err")'"
+else
+  fail "no window appeared in a deleted folder"
+  cat "$work/probe.err"
+fi
+
+# --- ALSA without a sound card (or with one): the game runs, silent or not, and quiet. ---
+audio=alsa start_probe
+window=$(find_window)
+if [ -n "$window" ] && wait_for_line ready 1; then
+  in_x timeout 5 xdotool windowfocus --sync "$window" || in_x xdotool windowfocus "$window"
+  sleep 0.3
+  keys Escape
+  wait_for_probe 10
+  [ "$status" = "0" ] || fail "ALSA: exit status $status, expected 0"
+  [ -s "$work/probe.err" ] && fail "ALSA: the library said '$(head -n 3 "$work/probe.err")'"
+else
+  fail "no window appeared with the ALSA driver"
+fi
+
 # --- A quit request (as when the window is closed) ends the program at once with 0. ---
 start_probe
 window=$(find_window)
@@ -263,13 +351,19 @@ else
   fail "no window appeared for the quit check"
 fi
 
-# --- No display at all: the graphics switch fails, the error trap answers on the terminal. ---
-(cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
-  timeout 20 "$probe" >"$work/nodisplay.out" 2>"$work/nodisplay.err")
-status=$?
-[ "$status" = "1" ] || fail "without a display: exit status $status, expected 1"
-[ "$(cat "$work/nodisplay.out")" = "EGA or VGA graphics required..." ] ||
-  fail "without a display: printed '$(cat "$work/nodisplay.out")'"
+# --- No display at all: the graphics switch fails, the error trap answers on the terminal, and
+# nothing else is said (no runtime folder either, which a Wayland library would complain of).
+for program in "$probe" "$bin/VESKARON"; do
+  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR \
+    SDL_AUDIODRIVER=dummy timeout 20 "$program" >"$work/nodisplay.out" 2>"$work/nodisplay.err")
+  status=$?
+  name=$(basename "$program")
+  [ "$status" = "1" ] || fail "$name without a display: exit status $status, expected 1"
+  [ "$(cat "$work/nodisplay.out")" = "EGA or VGA graphics required..." ] ||
+    fail "$name without a display: printed '$(cat "$work/nodisplay.out")'"
+  [ -s "$work/nodisplay.err" ] &&
+    fail "$name without a display: also said '$(cat "$work/nodisplay.err")'"
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "--- probe's standard error:"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# VESKSOLO in a real window: a level, a fleet, a shot, quitting and leaving, all by keys sent to
-# the window, with F12 screenshots checked at the screen's own coordinates.
+# VESKSOLO in a real window: keys with Alt and Ctrl ignored, a level, a fleet, a shot, quitting
+# and leaving, all by keys sent to the window, with F12 screenshots checked at the screen's own
+# coordinates.
 set -uo pipefail
 bin=$1
 source "$(dirname "$0")/window_session.bash"
@@ -11,6 +12,15 @@ white=FFFFFF; light_blue=5555FF; red=AA0000; light_cyan=55FFFF; light_red=FF5555
 start_program VESKSOLO
 # The light-blue screen under the white skill-level box.
 wait_for_pixels 10 320x200 0,0=$light_blue 319,199=$light_blue 71,2=$white 248,50=$white
+
+# Alt+Q and Ctrl+Q are not "Q": the game neither quits nor takes them for anything.
+send_keys alt+q ctrl+q Alt_R+q
+sleep 0.5
+if ! kill -0 "$program_pid" 2>/dev/null; then
+  echo "Alt+Q or Ctrl+Q ended the game"
+  exit 1
+fi
+wait_for_pixels 5 320x200 71,2=$white 248,50=$white
 
 send_keys 3
 # The battle screen: level digit "3" pen point, the A0 points' rings on both boards.
