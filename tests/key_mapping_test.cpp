@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,18 @@ struct NamedKeyCase {
   std::string text;
 };
 
+// The key's name as the keyboard shows it, for test names and messages.
+std::string key_name(NamedKey key) {
+  static const char* const kNames[] = {
+      "Escape", "Enter", "Backspace", "Tab",      "Up",     "Down",      "Left", "Right",
+      "Home",   "End",   "PageUp",    "PageDown", "Insert", "DeleteKey", "F1",   "F2",
+      "F3",     "F4",    "F5",        "F6",       "F7",     "F8",        "F9",   "F10"};
+  return kNames[static_cast<int>(key)];
+}
+
 void PrintTo(const NamedKeyCase& example, std::ostream* out) {
-  *out << "key " << static_cast<int>(example.key) << " gives " << example.text.size()
-       << " characters, the last " << static_cast<int>(example.text.back());
+  *out << key_name(example.key) << " gives " << example.text.size() << " characters, the last "
+       << static_cast<int>(example.text.back());
 }
 
 class KeyMappingNamed : public ::testing::TestWithParam<NamedKeyCase> {};
@@ -46,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(PcKeys, KeyMappingNamed,
                                            NamedKeyCase{NamedKey::f1, "\0"s + char(59)},
                                            NamedKeyCase{NamedKey::f2, "\0"s + char(60)},
                                            NamedKeyCase{NamedKey::f5, "\0"s + char(63)},
-                                           NamedKeyCase{NamedKey::f10, "\0"s + char(68)}));
+                                           NamedKeyCase{NamedKey::f10, "\0"s + char(68)}),
+                         [](const ::testing::TestParamInfo<NamedKeyCase>& case_info) {
+                           return key_name(case_info.param.key);
+                         });
 
 TEST(KeyMapping, ArrowIsTwoCharactersBeginningWithZero) {
   const std::string up = key_text(NamedKey::up);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 
 struct NameCase {
+  const char* name;
   std::vector<std::string> existing;
   std::optional<std::string> next;
 };
 
 void PrintTo(const NameCase& example, std::ostream* out) {
-  *out << example.existing.size() << " files, next " << example.next.value_or("none");
+  *out << example.name << ": " << example.existing.size() << " files, next "
+       << example.next.value_or("none");
 }
 
 class ScreenshotNames : public ::testing::TestWithParam<NameCase> {};
@@ -43,16 +46,19 @@ std::vector<std::string> all_numbers_but(int missing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ScreenshotNames,
-    ::testing::Values(NameCase{{}, "VESK0001.PNG"},
-                      NameCase{{"README.md", "VESKARON.DAT"}, "VESK0001.PNG"},
-                      NameCase{{"VESK0001.PNG"}, "VESK0002.PNG"},
-                      NameCase{{"VESK0001.PNG", "VESK0003.PNG"}, "VESK0004.PNG"},
-                      NameCase{{"vesk0041.png"}, "VESK0042.PNG"},
-                      NameCase{{"VESK0009.PNG.partial", "VESK12.PNG", "VESKABCD.PNG"},
-                               "VESK0001.PNG"},
-                      NameCase{{"VESK9999.PNG", "VESK0001.PNG"}, "VESK0002.PNG"},
-                      NameCase{all_numbers_but(5000), "VESK5000.PNG"},
-                      NameCase{all_numbers_but(0), std::nullopt}));
+    ::testing::Values(
+        NameCase{"EmptyFolder", {}, "VESK0001.PNG"},
+        NameCase{"OtherFilesOnly", {"README.md", "VESKARON.DAT"}, "VESK0001.PNG"},
+        NameCase{"AfterTheFirst", {"VESK0001.PNG"}, "VESK0002.PNG"},
+        NameCase{"AfterTheHighest", {"VESK0001.PNG", "VESK0003.PNG"}, "VESK0004.PNG"},
+        NameCase{"LowerCaseName", {"vesk0041.png"}, "VESK0042.PNG"},
+        NameCase{"LookalikesDoNotCount",
+                 {"VESK0009.PNG.partial", "VESK12.PNG", "VESKABCD.PNG"},
+                 "VESK0001.PNG"},
+        NameCase{"HighestTakenThenLowestFree", {"VESK9999.PNG", "VESK0001.PNG"}, "VESK0002.PNG"},
+        NameCase{"OneNumberLeft", all_numbers_but(5000), "VESK5000.PNG"},
+        NameCase{"AllNumbersTaken", all_numbers_but(0), std::nullopt}),
+    [](const ::testing::TestParamInfo<NameCase>& case_info) { return case_info.param.name; });
 
 class ScreenshotFolder : public ::testing::Test {
  protected:
