@@ -1,4 +1,4 @@
-#include "display/program_entry.h"
+#include "display/sdl/program_entry.h"
 #include "launcher/launcher.h"
 
 int main() {

@@ -1,4 +1,4 @@
-#include "display/program_entry.h"
+#include "display/sdl/program_entry.h"
 #include "link/port_settings.h"
 #include "link/vesklink.h"
 

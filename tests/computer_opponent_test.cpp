@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "opponent/computer_fleet.h"
 #include "opponent/computer_targeting.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/clock_text.h"
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "display/key_buffer.h"
 #include "display/machine.h"
 #include "display/palette.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/errors.h"
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "display/machine.h"
 #include "display/palette.h"
 #include "display/program_files.h"

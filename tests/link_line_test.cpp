@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "tests/fake_modem_port.h"
 
 namespace vesk {

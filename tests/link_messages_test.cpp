@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "tests/scripted_peer.h"
 
 namespace vesk {

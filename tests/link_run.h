@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "display/errors.h"
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "link/link_error_screen.h"
 #include "link/link_games.h"
 #include "link/link_line.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "display/errors.h"
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "display/palette.h"
 #include "link/vesklink.h"
 #include "tests/fake_modem_port.h"

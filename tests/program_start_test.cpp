@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "display/error_trap.h"
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "display/program_files.h"
 
 namespace vesk {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "display/machine.h"
 #include "opponent/computer_targeting.h"
 

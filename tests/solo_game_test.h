@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "game/game_state.h"
 #include "game/vesksolo.h"
 

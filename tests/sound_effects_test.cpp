@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display/errors.h"
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 
 namespace vesk {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "display/presentation_geometry.h"
 #include "display/presented_image.h"
 #include "display/text_screen_image.h"

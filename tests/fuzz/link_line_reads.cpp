@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "display/link_port.h"
 #include "display/machine.h"
 #include "link/link_line.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "display/key_buffer.h"
 #include "display/machine.h"
 #include "display/palette.h"

@@ -7,7 +7,7 @@
 
 #include "display/error_trap.h"
 #include "display/errors.h"
-#include "display/program_entry.h"
+#include "display/sdl/program_entry.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "display/program_entry.h"
+#include "display/sdl/program_entry.h"
 
 #include <cstdio>
 #include <exception>
 
 #include "display/errors.h"
-#include "display/sdl_platform.h"
+#include "display/sdl/sdl_platform.h"
 
 namespace vesk {
 

@@ -1,4 +1,4 @@
-#include "display/sdl_window.h"
+#include "display/sdl/sdl_window.h"
 
 #include <SDL.h>
 

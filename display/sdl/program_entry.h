@@ -2,7 +2,7 @@
 // The whole of a program's main: the SDL platform, a machine, the program's flow.
 
 #include "display/machine.h"
-#include "display/sdl_platform.h"
+#include "display/sdl/sdl_platform.h"
 
 namespace vesk {
 

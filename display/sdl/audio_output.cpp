@@ -1,4 +1,4 @@
-#include "display/audio_output.h"
+#include "display/sdl/audio_output.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "display/sdl_platform.h"
+#include "display/sdl/sdl_platform.h"
 
 #include <SDL.h>
 #include <time.h>
@@ -11,14 +11,14 @@
 #include <optional>
 #include <thread>
 
-#include "display/audio_output.h"
+#include "display/sdl/audio_output.h"
 #include "display/errors.h"
 #include "display/key_buffer.h"
 #include "display/key_mapping.h"
 #include "display/program_start.h"
 #include "display/refresh_throttle.h"
 #include "display/screenshot_files.h"
-#include "display/sdl_window.h"
+#include "display/sdl/sdl_window.h"
 #include "display/terminal_text.h"
 #include "display/text_screen_image.h"
 #include "display/window_placement.h"

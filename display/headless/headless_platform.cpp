@@ -1,4 +1,4 @@
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 
 #include <algorithm>
 #include <cmath>
