@@ -72,7 +72,7 @@ bool pump_until_read(Modem& side, Modem& other, const std::string& text) {
   return true;
 }
 
-void BM_LinkShotRoundTrip(benchmark::State& state) {
+void link_shot_round_trip(benchmark::State& state) {
   const int port = free_loopback_port();
   Modem answerer(port);
   Modem caller(port);
@@ -106,7 +106,7 @@ void BM_LinkShotRoundTrip(benchmark::State& state) {
   state.counters["line_time_ratio"] =
       benchmark::Counter(total_ms / kLineTimeMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LinkShotRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(link_shot_round_trip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 }  // namespace vesk
