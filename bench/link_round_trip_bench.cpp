@@ -2,11 +2,7 @@
 // back, as two programs exchange them. Reported against the line time of its 7 bytes at
 // 300 bit/s (233 ms), the least any round trip can take.
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -15,40 +11,16 @@
 
 #include "link/built_in_modem_port.h"
 #include "link/input_queue.h"
+#include "tests/loopback_tcp.h"
 
 namespace vesk {
 namespace {
 
 constexpr double kLineTimeMs = 7 * InputQueue::kByteMs;
 
-PortClock steady_port_clock() {
-  const auto start = std::chrono::steady_clock::now();
-  return PortClock{
-      [start] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-      },
-      [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }};
-}
-
-int free_loopback_port() {
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(socket);
-  return port;
-}
-
 struct Modem {
   explicit Modem(int listen_port)
-      : port(make_built_in_modem_port(steady_port_clock(), listen_port)) {}
+      : port(make_built_in_modem_port(testing::steady_port_clock(), listen_port)) {}
   std::unique_ptr<LinkPort> port;
   std::string read;
   void pump() {
@@ -73,7 +45,7 @@ bool pump_until_read(Modem& side, Modem& other, const std::string& text) {
 }
 
 void link_shot_round_trip(benchmark::State& state) {
-  const int port = free_loopback_port();
+  const int port = testing::free_loopback_port();
   Modem answerer(port);
   Modem caller(port);
   answerer.port->write("ATE0S0=1\r");

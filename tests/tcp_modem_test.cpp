@@ -16,6 +16,7 @@
 
 #include "link/built_in_modem_port.h"
 #include "link/input_queue.h"
+#include "tests/loopback_tcp.h"
 
 namespace vesk {
 namespace {
@@ -26,32 +27,6 @@ const std::string kRing = "\r\nRING\r\n";
 const std::string kConnect = "\r\nCONNECT\r\n";
 const std::string kNoCarrier = "\r\nNO CARRIER\r\n";
 constexpr double kWaitLimitMs = 5000;
-
-PortClock real_clock() {
-  const auto start = std::chrono::steady_clock::now();
-  return PortClock{
-      [start] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-      },
-      [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }};
-}
-
-// A port number nobody uses right now, found by binding port 0 on the loopback address.
-int free_port() {
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(socket);
-  return port;
-}
 
 bool ipv6_loopback_available() {
   const int socket = ::socket(AF_INET6, SOCK_STREAM, 0);
@@ -69,7 +44,8 @@ bool ipv6_loopback_available() {
 
 // One modem port and everything the program has read from it.
 struct Side {
-  explicit Side(int listen_port) : port(make_built_in_modem_port(real_clock(), listen_port)) {}
+  explicit Side(int listen_port)
+      : port(make_built_in_modem_port(testing::steady_port_clock(), listen_port)) {}
   std::unique_ptr<LinkPort> port;
   std::string read;
 };
@@ -97,7 +73,7 @@ bool has(const Side& side, const std::string& text) {
 
 class TcpModemTest : public ::testing::Test {
  protected:
-  int listen_port = free_port();
+  int listen_port = testing::free_loopback_port();
   Side answering{listen_port};
   Side dialling{0};
 
@@ -160,7 +136,7 @@ TEST_F(TcpModemTest, BytesReachTheOtherProgramNoFasterThanTheLine) {
   dialling.port->write(line);
   double first_ms = -1;
   double last_ms = 0;
-  const PortClock clock = real_clock();
+  const PortClock clock = testing::steady_port_clock();
   ASSERT_TRUE(pump_until(
       [&] {
         if (first_ms < 0 && !answering.read.empty()) {
@@ -195,7 +171,7 @@ TEST_F(TcpModemTest, SecondCallerIsRefusedDuringACall) {
 }
 
 TEST_F(TcpModemTest, CallToAPortNobodyListensOnGivesNoCarrier) {
-  dialling.port->write("ATDT127.0.0.1:" + std::to_string(free_port()) + "\r");
+  dialling.port->write("ATDT127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "\r");
   ASSERT_TRUE(pump_until([&] { return has(dialling, kNoCarrier); }, {&dialling})) << dialling.read;
   EXPECT_EQ(dialling.read, kNoCarrier);
 }
@@ -213,7 +189,7 @@ TEST(TcpModem, NameLookupAbandonedByAKeyLeavesNothingBehind) {
 }
 
 TEST(TcpModem, PortInUseMakesTheRingCountAnError) {
-  const int taken = free_port();
+  const int taken = testing::free_loopback_port();
   ASSERT_NE(taken, 0);
   const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
