@@ -223,6 +223,13 @@ ScriptedPeer& ScriptedPeer::send_at(double at_ms, const std::vector<std::string>
   return add(std::move(event));
 }
 
+ScriptedPeer& ScriptedPeer::send_bytes_at(double at_ms, std::string bytes) {
+  Event event;
+  event.at_ms = at_ms;
+  event.bytes = std::move(bytes);
+  return add(std::move(event));
+}
+
 ScriptedPeer& ScriptedPeer::hang_up_after(int program_lines) {
   Event event;
   event.after_lines = program_lines;

@@ -96,6 +96,7 @@ class ScriptedPeer : public LinkPort {
   // Bytes as they are, with no CR added.
   ScriptedPeer& send_bytes_after(int program_lines, std::string bytes);
   ScriptedPeer& send_at(double at_ms, const std::vector<std::string>& lines);
+  ScriptedPeer& send_bytes_at(double at_ms, std::string bytes);
   // Drops the carrier: what was sent before stays readable, nothing more arrives.
   ScriptedPeer& hang_up_after(int program_lines);
   ScriptedPeer& hang_up_at(double at_ms);
