@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,12 @@ class ScriptedPeer : public LinkPort {
   ScriptedPeer& play_as(std::shared_ptr<AutomaticOpponent> opponent);
 
   std::shared_ptr<const PeerLog> log() const { return log_; }
+  // Empties the log of what was heard and sent (a long run's log would grow without end); the
+  // count of the program's lines that `send_after` and `when_heard` go by runs on.
+  void clear_log() {
+    log_->heard.clear();
+    log_->sent.clear();
+  }
 
   void service() override;
   void write(std::string_view bytes) override;
@@ -143,6 +150,9 @@ class ScriptedPeer : public LinkPort {
   std::shared_ptr<AutomaticOpponent> opponent_;
   std::shared_ptr<PeerLog> log_ = std::make_shared<PeerLog>();
   std::string partial_line_;
+  int lines_heard_ = 0;
+  // The earliest time among the timed events not yet run.
+  double next_due_ms_ = std::numeric_limits<double>::infinity();
   bool begun_ = false;
 };
 
