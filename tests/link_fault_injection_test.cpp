@@ -177,6 +177,101 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(kItemLength, 'X')}),
     [](const ::testing::TestParamInfo<NoiseCase>& case_info) { return case_info.param.name; });
 
+// A stream of texts such as a confused or hostile other side might send: shots in and out of
+// range, answers, words of the game, ship letters and cell codes, blanks, bytes of any value,
+// overlong texts, separated by CRs, commas and line feeds.
+std::string garbage_stream(std::size_t length, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  const auto below = [&generator](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
+  };
+  const std::vector<std::string> texts = {" 34 ",
+                                          "0",
+                                          "99",
+                                          "-0.4",
+                                          "7.2",
+                                          "M",
+                                          "C",
+                                          "B",
+                                          "S",
+                                          "D",
+                                          "P",
+                                          "H",
+                                          "Q",
+                                          "PLAY",
+                                          "AGAIN",
+                                          "again",
+                                          "",
+                                          " ",
+                                          "X",
+                                          "\xfe",
+                                          "\xff",
+                                          std::string(1, '\0'),
+                                          "NO CARRIER",
+                                          "CONNECT",
+                                          std::string(300, '7'),
+                                          "P L A Y"};
+  // Rarer, since the first of them ends the game: shots off the grid.
+  const std::vector<std::string> off_the_grid = {"99.5", "100", "109",
+                                                 "-1",   "1e9", std::string(300, '9')};
+  const std::vector<std::string> ends = {"\r", ",", "\n\r", "\r\n", "\n"};
+  std::string stream;
+  while (stream.size() < length) {
+    if (below(8) == 0) {
+      stream += random_bytes(1 + below(20), static_cast<std::uint32_t>(generator()));
+    } else if (below(60) == 0) {
+      stream += off_the_grid[below(off_the_grid.size())];
+    } else {
+      stream += texts[below(texts.size())];
+    }
+    stream += ends[below(ends.size())];
+  }
+  return stream;
+}
+
+TEST(LinkGarbage, FromTheOtherSideEndsOnlyAsTheTrapSays) {
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    // Given an other side that sends a stream of garbage texts and then hangs up, and a player
+    // who places, fires at every square and wants to play again whenever asked
+    LinkRun run(static_cast<int>(seed % 2));
+    const double stream_end_ms = send_at_the_lines_pace(*run.peer, garbage_stream(3000, seed), 0);
+    run.peer->hang_up_at(stream_end_ms);
+    for (int game = 0; game < 3; ++game) {
+      run.platform.type(kLinkPlacement);
+      for (int square = 0; square < 100; ++square) {
+        run.platform.type(testing::square_keys((square * 37 + static_cast<int>(seed)) % 100));
+      }
+      run.platform.type("Y");
+    }
+
+    run.run();
+
+    // Then the program ends as its trap has it: a shot off the grid on the error screen or the
+    // lost line; or it is still waiting for the player's keys
+    switch (run.ending) {
+      case LinkEnding::error_screen:
+        EXPECT_EQ(run.error_number, kSubscriptOutOfRange);
+        EXPECT_EQ(run.platform.last_words(), error_screen_words(kSubscriptOutOfRange));
+        break;
+      case LinkEnding::connection_lost:
+        EXPECT_EQ(run.platform.last_words(), "CONNECTION LOST...\n");
+        break;
+      case LinkEnding::script_ended:
+        break;
+      case LinkEnding::returned:
+      case LinkEnding::window_closed:
+      case LinkEnding::time_limit:
+        ADD_FAILURE() << "ended by " << static_cast<int>(run.ending);
+        break;
+    }
+    EXPECT_LE(run.state.received_message.size(), kItemLength);
+    const auto& pixels = run.machine.screen.pixels();
+    EXPECT_TRUE(
+        std::all_of(pixels.begin(), pixels.end(), [](auto colour) { return colour <= 15; }));
+  }
+}
+
 TEST(LinkFlood, WhilePlacingIsErrorSixtyNineOnTheErrorScreenAndNothingIsDropped) {
   // Given the other side sending without end while this side takes minutes over its ships
   LinkRun run(0);
