@@ -9,11 +9,13 @@
 
 namespace vesk {
 
+// The running executable's folder; the current one where that cannot be read, and an empty
+// path when neither can be named. Never throws.
 std::filesystem::path executable_directory();
 
 // The named program in the current directory, else beside the running executable.
 std::optional<std::filesystem::path> find_program(std::string_view name);
-// The same lookup over explicit folders, for tests.
+// The same lookup over explicit folders, for tests; an empty folder is not searched.
 std::optional<std::filesystem::path> find_program_in(std::string_view name,
                                                      const std::filesystem::path& current,
                                                      const std::filesystem::path& beside);

@@ -14,6 +14,9 @@ constexpr char kEscapeKey = 27;
 constexpr int kBlinkingWhite = 16 + kWhite;
 // How long the modem has for its first reply after "AT Z".
 constexpr double kModemReplyMs = 10'000;
+// The collector keeps only its latest letters: "CONNECT" can only newly appear at its end, and
+// a line that never spells it must not grow it (and the search through it) without end.
+constexpr std::size_t kCollectorLength = kItemLength;
 
 constexpr int kPromptRow = 16;
 constexpr int kExitRow = 19;
@@ -123,6 +126,9 @@ CallOutcome wait_for_connection(Machine& machine, LinkState& state, LinkLine& li
     const std::string& text = state.last_read_text;
     if (text.size() == 1 && std::string_view("CONET").find(text.front()) != std::string::npos) {
       state.connect_collector += text;
+      if (state.connect_collector.size() > kCollectorLength) {
+        state.connect_collector.erase(0, state.connect_collector.size() - kCollectorLength);
+      }
     }
     if (state.connect_collector.find("CONNECT") != std::string::npos) {
       return CallOutcome::connected;

@@ -14,7 +14,9 @@ namespace {
 
 using testing::AgainChoice;
 using testing::AutomaticOpponent;
+using testing::Fleet;
 using testing::kLinkPlacement;
+using testing::kLinkPlacementFleet;
 using testing::kPeerFleet;
 using testing::LinkEnding;
 using testing::LinkRun;
@@ -23,6 +25,15 @@ using testing::ScriptedPeer;
 
 const std::vector<std::string> kEmptyDump(100, "");
 
+// The dump a fleet never fired at sends: its letters, nothing for water, each with its CR.
+std::string dump_of(const Fleet& fleet) {
+  std::string bytes;
+  for (char cell : fleet) {
+    bytes += cell == 0 ? "\r" : std::string(1, cell) + "\r";
+  }
+  return bytes;
+}
+
 struct LostLineCase {
   const char* name;
   int opening_flag;
@@ -30,6 +41,8 @@ struct LostLineCase {
   std::function<void(HeadlessPlatform&)> keys;
   std::string written;  // everything this side wrote, "AT Z" at the end included
   std::string taken;    // everything it read before it noticed
+  // The drop is noticed, and "AT Z" written, no earlier than this.
+  double noticed_not_before_ms = 0;
 };
 
 void PrintTo(const LostLineCase& value, std::ostream* out) {
@@ -53,6 +66,8 @@ TEST_P(LinkLostLine, EndsWithConnectionLostOnceTheLinesBeforeTheDropAreRead) {
   EXPECT_EQ(run.platform.bytes_written(), lost.written);
   EXPECT_EQ(run.platform.bytes_taken(), lost.taken);
   EXPECT_TRUE(run.peer_log->closed);
+  ASSERT_FALSE(run.platform.line_record().empty());
+  EXPECT_GE(run.platform.line_record().back().at_ms, lost.noticed_not_before_ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,6 +108,42 @@ INSTANTIATE_TEST_SUITE_P(
                        // The end of the game stays on the screen until "Y" needs the line.
                        keys.type(kLinkPlacement).type("Q").pause(10000).type("Y");
                      },
+                     "PLAY\rQ\rAGAIN\rAT Z\r", std::string(100, '\r'), 10000},
+        LostLineCase{"AwaitingAnAnswer", 1, [](ScriptedPeer& peer) { peer.hang_up_after(2); },
+                     [](HeadlessPlatform& keys) { keys.type(kLinkPlacement).type("D4"); },
+                     "PLAY\r 34 \rAT Z\r", ""},
+        LostLineCase{"AwaitingAnAnswerThatCameWithoutItsEnd", 1,
+                     [](ScriptedPeer& peer) {
+                       // An answer cut off by the drop is no answer: nothing is taken as a hit.
+                       peer.send_bytes_after(2, "M");
+                       peer.hang_up_after(2);
+                     },
+                     [](HeadlessPlatform& keys) { keys.type(kLinkPlacement).type("D4"); },
+                     "PLAY\r 34 \rAT Z\r", "M"},
+        LostLineCase{
+            "WritingTheDump", 0,
+            [](ScriptedPeer& peer) {
+              // The other side gives up at once and is gone halfway through the dump.
+              peer.send_after(0, {"PLAY", "Q"});
+              peer.hang_up_after(50);
+            },
+            [](HeadlessPlatform& keys) { keys.type(kLinkPlacement).pause(10000).type("Y"); },
+            dump_of(kLinkPlacementFleet) + "AGAIN\rAT Z\r", "PLAY\rQ\r", 10000},
+        LostLineCase{"AtTheQuestion", 1,
+                     [](ScriptedPeer& peer) {
+                       peer.send_after(2, kEmptyDump);
+                       peer.hang_up_at(60000);
+                     },
+                     [](HeadlessPlatform& keys) {
+                       keys.type(kLinkPlacement).type("Q").pause(120000).type("Y");
+                     },
+                     "PLAY\rQ\rAGAIN\rAT Z\r", std::string(100, '\r'), 120000},
+        LostLineCase{"AwaitingAgain", 1,
+                     [](ScriptedPeer& peer) {
+                       peer.send_after(2, kEmptyDump);
+                       peer.hang_up_after(3);
+                     },
+                     [](HeadlessPlatform& keys) { keys.type(kLinkPlacement).type("QY"); },
                      "PLAY\rQ\rAGAIN\rAT Z\r", std::string(100, '\r')}),
     [](const ::testing::TestParamInfo<LostLineCase>& case_info) { return case_info.param.name; });
 
@@ -128,36 +179,66 @@ TEST(LinkLostLine, AnswerNAtTheQuestionEndsAsUsual) {
 
 // A silent side that stays connected is waited for with no time limit: the test's own limit
 // is what ends the wait, not an error or a lost line.
-TEST(LinkSilentPeer, IsWaitedForAtEveryReadPoint) {
-  struct Case {
-    const char* name;
-    int opening_flag;
-    bool other_side_plays_until_the_end;  // opens, fires at 50 and sends its dump when asked
-    std::string keys;
-    std::string written;
-  };
-  const Case cases[] = {
-      {"awaiting PLAY", 0, false, std::string(kLinkPlacement), ""},
-      {"awaiting the answer", 1, false, std::string(kLinkPlacement) + "D4", "PLAY\r 34 \r"},
-      {"reading the dump", 1, false, std::string(kLinkPlacement) + "Q", "PLAY\rQ\r"},
-      {"awaiting AGAIN", 0, true, std::string(kLinkPlacement) + "QY", "M\rQ\rAGAIN\r"},
-  };
-  for (const Case& silent : cases) {
-    SCOPED_TRACE(silent.name);
-    LinkRun run(silent.opening_flag);
-    if (silent.other_side_plays_until_the_end) {
+struct SilentReadPoint {
+  const char* name;
+  int opening_flag;
+  bool other_side_plays_until_the_end;  // opens, fires at 50 and sends its dump when asked
+  std::string keys;
+  std::string written;
+  // What the other side says after this side's second line, before it falls silent.
+  std::vector<std::string> sent_after_the_second_line = {};
+
+  // The run up to the point where this side waits.
+  void script(LinkRun& run) const {
+    if (other_side_plays_until_the_end) {
       run.peer->play_as(std::make_shared<AutomaticOpponent>(
           true,
           std::vector<OpponentGame>{{kPeerFleet, {" 50 "}, std::nullopt, AgainChoice::never}}));
     }
+    if (!sent_after_the_second_line.empty()) {
+      run.peer->send_after(2, sent_after_the_second_line);
+    }
+    run.platform.type(keys);
+  }
+};
+
+const SilentReadPoint kSilentReadPoints[] = {
+    {"awaiting PLAY", 0, false, std::string(kLinkPlacement), ""},
+    {"awaiting the answer", 1, false, std::string(kLinkPlacement) + "D4", "PLAY\r 34 \r"},
+    {"awaiting a shot", 1, false, std::string(kLinkPlacement) + "D4", "PLAY\r 34 \r", {"M"}},
+    {"reading the dump", 1, false, std::string(kLinkPlacement) + "Q", "PLAY\rQ\r"},
+    {"awaiting AGAIN", 0, true, std::string(kLinkPlacement) + "QY", "M\rQ\rAGAIN\r"},
+};
+
+TEST(LinkSilentPeer, IsWaitedForAtEveryReadPoint) {
+  for (const SilentReadPoint& silent : kSilentReadPoints) {
+    SCOPED_TRACE(silent.name);
+    LinkRun run(silent.opening_flag);
+    silent.script(run);
     run.platform.set_time_limit(2 * 3600 * 1000.0);
-    run.platform.type(silent.keys);
     run.run();
     EXPECT_EQ(run.ending, LinkEnding::time_limit);
     EXPECT_GT(run.platform.now_ms(), 2 * 3600 * 1000.0);
     EXPECT_EQ(run.platform.bytes_written(), silent.written);
     EXPECT_EQ(run.machine.screen.mode(), ScreenMode::graphics);
     EXPECT_FALSE(run.peer_log->closed);
+  }
+}
+
+TEST(LinkSilentPeer, ClosingTheWindowAtAnyReadPointEndsWithStatusZeroAndThePortClosed) {
+  for (const SilentReadPoint& silent : kSilentReadPoints) {
+    SCOPED_TRACE(silent.name);
+    LinkRun run(silent.opening_flag);
+    silent.script(run);
+    run.peer->at_time(300000, [] { throw ProgramExit{0}; });
+    run.run();
+    EXPECT_EQ(run.ending, LinkEnding::window_closed);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_GE(run.platform.now_ms(), 300000);
+    EXPECT_EQ(run.platform.bytes_written(), silent.written);
+    EXPECT_TRUE(run.peer_log->closed);
+    EXPECT_EQ(run.platform.link_port(), nullptr);
+    EXPECT_EQ(run.platform.last_words(), "");
   }
 }
 

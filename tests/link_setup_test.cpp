@@ -10,6 +10,7 @@
 #include "display/errors.h"
 #include "display/headless/headless_platform.h"
 #include "display/palette.h"
+#include "link/input_queue.h"
 #include "link/vesklink.h"
 #include "tests/fake_modem_port.h"
 
@@ -257,6 +258,30 @@ TEST(LinkSetup, RingThenConnectByteByByteFillsTheCollector) {
   fixture.platform.pause(5000);
   EXPECT_EQ(fixture.run(), std::nullopt);
   EXPECT_EQ(fixture.state.connect_collector, "NCONNECT");
+}
+
+TEST(LinkSetup, LettersThatDoNotSpellConnectKeepTheCollectorShortAndConnectStillCounts) {
+  // Given a modem that, once asked to answer, sends "C" after "C" for minutes at the line's pace
+  SetupFixture fixture(
+      [](const std::string& line) { return line == "AT Z" ? std::string("0\r") : std::string(); });
+  fixture.platform.type("1").pause(500).type("2");
+  constexpr int kBursts = 4;
+  constexpr std::size_t kLettersPerBurst = 500;
+  for (int burst = 0; burst < kBursts; ++burst) {
+    fixture.platform.then([&] { fixture.port->send(std::string(kLettersPerBurst, 'C')); });
+    fixture.platform.pause(static_cast<double>(kLettersPerBurst) * InputQueue::kByteMs);
+  }
+  // Then the collector, which takes them one at a time, holds only the latest of them
+  std::size_t longest = 0;
+  fixture.platform.then([&] {
+    longest = fixture.state.connect_collector.size();
+    EXPECT_EQ(fixture.state.connect_collector.find_first_not_of('C'), std::string::npos);
+  });
+  // and the last "C" with the letters after it still makes the connection
+  fixture.platform.then([&] { fixture.port->send("ONNECT\r\n"); }).pause(1000);
+  EXPECT_EQ(fixture.run(), std::nullopt);
+  EXPECT_EQ(longest, kItemLength);
+  EXPECT_TRUE(fixture.state.connect_collector.ends_with("CCONNECT"));
 }
 
 TEST(LinkSetup, BytesWaitingTogetherAreDroppedEvenWhenTheySpellConnect) {

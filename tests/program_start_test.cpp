@@ -51,6 +51,25 @@ TEST(ProgramLookup, AFileThatCannotRunIsNotAProgram) {
   EXPECT_FALSE(find_program_in("VESKSOLO", current.path, current.path));
 }
 
+TEST(ProgramLookup, AFolderThatCouldNotBeNamedIsNotTheCurrentOne) {
+  // Given a current folder holding the program and, one level up, an installation's data
+  TemporaryFolder root;
+  const fs::path current = root.path / "bin";
+  fs::create_directories(current);
+  fs::create_directories(root.path / "share" / "veskaron");
+  std::ofstream(root.path / "share" / "veskaron" / "VESKSTANDIN.DAT") << "data\r\n";
+  const fs::path previous = fs::current_path();
+  fs::current_path(current);
+  std::ofstream(current / "VESKSTANDIN") << "#!/bin/sh\n";
+  fs::permissions(current / "VESKSTANDIN", fs::perms::owner_all);
+
+  // When both folders to search are empty paths, as for a deleted current folder
+  // Then neither lookup searches the current folder, or places relative to it, instead
+  EXPECT_FALSE(find_program_in("VESKSTANDIN", fs::path(), fs::path()));
+  EXPECT_FALSE(find_data_file_in("VESKSTANDIN.DAT", fs::path(), fs::path()));
+  fs::current_path(previous);
+}
+
 TEST(ErrorTrap, GraphicsMissingGivesTheYellowMessageAndStatusOne) {
   HeadlessPlatform platform;
   platform.set_display_available(false);

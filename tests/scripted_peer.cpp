@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace vesk::testing {
@@ -195,6 +196,9 @@ std::vector<std::string> AutomaticOpponent::hear(const std::string& line) {
 ScriptedPeer::ScriptedPeer(PortClock clock) : clock_(std::move(clock)) {}
 
 ScriptedPeer& ScriptedPeer::add(Event event) {
+  if (!event.after_lines) {
+    next_due_ms_ = std::min(next_due_ms_, event.at_ms);
+  }
   events_.push_back(std::move(event));
   return *this;
 }
@@ -220,6 +224,13 @@ ScriptedPeer& ScriptedPeer::send_at(double at_ms, const std::vector<std::string>
   for (const std::string& line : lines) {
     event.bytes += line + '\r';
   }
+  return add(std::move(event));
+}
+
+ScriptedPeer& ScriptedPeer::send_bytes_at(double at_ms, std::string bytes) {
+  Event event;
+  event.at_ms = at_ms;
+  event.bytes = std::move(bytes);
   return add(std::move(event));
 }
 
@@ -291,10 +302,20 @@ void ScriptedPeer::run_events_after_lines(int program_lines) {
 
 void ScriptedPeer::run_due_events() {
   const double now = clock_.elapsed_ms();
+  // Every pump comes here: most find nothing due and leave at once.
+  if (now < next_due_ms_) {
+    return;
+  }
   for (std::size_t index = 0; index < events_.size(); ++index) {
     const Event& event = events_[index];
     if (!event.done && !event.after_lines && event.at_ms <= now) {
       run_event(index);
+    }
+  }
+  next_due_ms_ = std::numeric_limits<double>::infinity();
+  for (const Event& event : events_) {
+    if (!event.done && !event.after_lines) {
+      next_due_ms_ = std::min(next_due_ms_, event.at_ms);
     }
   }
 }
@@ -315,7 +336,7 @@ void ScriptedPeer::send_lines(const std::vector<std::string>& lines) {
 
 void ScriptedPeer::hear_line(const std::string& line) {
   log_->heard.push_back(line);
-  run_events_after_lines(static_cast<int>(log_->heard.size()));
+  run_events_after_lines(++lines_heard_);
   if (opponent_ && !log_->hung_up) {
     send_lines(opponent_->hear(line));
   }

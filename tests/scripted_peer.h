@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,7 @@ class ScriptedPeer : public LinkPort {
   // Bytes as they are, with no CR added.
   ScriptedPeer& send_bytes_after(int program_lines, std::string bytes);
   ScriptedPeer& send_at(double at_ms, const std::vector<std::string>& lines);
+  ScriptedPeer& send_bytes_at(double at_ms, std::string bytes);
   // Drops the carrier: what was sent before stays readable, nothing more arrives.
   ScriptedPeer& hang_up_after(int program_lines);
   ScriptedPeer& hang_up_at(double at_ms);
@@ -108,6 +110,12 @@ class ScriptedPeer : public LinkPort {
   ScriptedPeer& play_as(std::shared_ptr<AutomaticOpponent> opponent);
 
   std::shared_ptr<const PeerLog> log() const { return log_; }
+  // Empties the log of what was heard and sent (a long run's log would grow without end); the
+  // count of the program's lines that `send_after` and `when_heard` go by runs on.
+  void clear_log() {
+    log_->heard.clear();
+    log_->sent.clear();
+  }
 
   void service() override;
   void write(std::string_view bytes) override;
@@ -142,6 +150,9 @@ class ScriptedPeer : public LinkPort {
   std::shared_ptr<AutomaticOpponent> opponent_;
   std::shared_ptr<PeerLog> log_ = std::make_shared<PeerLog>();
   std::string partial_line_;
+  int lines_heard_ = 0;
+  // The earliest time among the timed events not yet run.
+  double next_due_ms_ = std::numeric_limits<double>::infinity();
   bool begun_ = false;
 };
 

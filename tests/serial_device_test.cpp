@@ -20,6 +20,7 @@
 
 #include "display/errors.h"
 #include "link/input_queue.h"
+#include "tests/fake_modem_lines.h"
 #include "tests/pty_peer.h"
 
 namespace vesk {
@@ -383,35 +384,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MarkCase>& case_info) { return case_info.param.name; });
 
 // --- A device with modem-control lines, played by a fake, its bytes over a pseudo-terminal. ---
-
-struct FakeLineState {
-  ModemLineLevels levels{true, true, false};
-  bool readable = true;
-  bool dtr_rts = false;
-  int reads = 0;
-  // Runs before each read, to change the lines by the count of reads or by the clock.
-  std::function<void(FakeLineState&)> on_read;
-};
-
-class FakeModemLines : public ModemLines {
- public:
-  explicit FakeModemLines(FakeLineState& state) : state_(state) {}
-  bool present() const override { return true; }
-  std::optional<ModemLineLevels> read() override {
-    ++state_.reads;
-    if (state_.on_read) {
-      state_.on_read(state_);
-    }
-    if (!state_.readable) {
-      return std::nullopt;
-    }
-    return state_.levels;
-  }
-  void set_dtr_rts(bool raised) override { state_.dtr_rts = raised; }
-
- private:
-  FakeLineState& state_;
-};
 
 class SerialDeviceLines : public testing::Test {
  protected:

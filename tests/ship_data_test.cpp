@@ -1,17 +1,22 @@
 #include "game/ship_data.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "display/errors.h"
+#include "display/headless/headless_platform.h"
 #include "game/ship_data_generator.h"
+#include "game/vesksolo.h"
 
 namespace vesk {
 namespace {
@@ -213,6 +218,129 @@ TEST(ShipDataFile, HasOneLineOfWholeNumbersPerEntry) {
     }
   }
 }
+
+// --- A damaged file where the programs look first: the current folder. ---
+
+// Runs the test in a fresh folder holding `content` as VESKARON.DAT.
+class DataFileHere {
+ public:
+  explicit DataFileHere(const std::string& content) {
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / kShipDataName, std::ios::binary) << content;
+    std::filesystem::current_path(folder_);
+  }
+  DataFileHere(const DataFileHere&) = delete;
+  DataFileHere& operator=(const DataFileHere&) = delete;
+  ~DataFileHere() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+
+ private:
+  std::filesystem::path previous_ = std::filesystem::current_path();
+  std::filesystem::path folder_ =
+      std::filesystem::path(VESK_BINARY_DIR) / ("damaged-data-" + std::to_string(::getpid()));
+};
+
+// `count` lines, each `entry` and CR LF.
+std::string repeated_lines(int count, const std::string& entry) {
+  std::string text;
+  for (int line = 0; line < count; ++line) {
+    text += entry + "\r\n";
+  }
+  return text;
+}
+
+std::string random_bytes(std::size_t count, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string bytes(count, '\0');
+  for (char& value : bytes) {
+    value = static_cast<char>(byte(generator));
+  }
+  return bytes;
+}
+
+struct DamagedFile {
+  const char* name;
+  std::function<std::string()> content;
+  int error;  // 0: the games play with whatever pictures it gives
+};
+
+void PrintTo(const DamagedFile& file, std::ostream* out) {
+  *out << file.name;
+}
+
+class DamagedDataFile : public ::testing::TestWithParam<DamagedFile> {};
+
+TEST_P(DamagedDataFile, IsPlayedWithOrReportedButNeverCrashesOrDrawsOffThePalette) {
+  // Given the damaged file in the current folder
+  const DataFileHere here(GetParam().content());
+  HeadlessPlatform platform;
+  Machine machine(platform);
+  GameState state;
+  // When two games place every ship, along the rows and then down the columns, and give up
+  platform.type("9").type("A0B0C0D0E0").type("QY");
+  platform.type("9").type("0A1A2A3A4A").type("QN");
+  const int status = run_vesksolo(machine, state);
+
+  // Then the program either plays on or reports the short file, and draws only palette colours
+  if (GetParam().error == 0) {
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(platform.last_words(), "");
+  } else {
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(platform.last_words(), "ERROR " + std::to_string(GetParam().error) + ": " +
+                                         std::string(kShipDataName) + " ENDS TOO EARLY\n");
+  }
+  for (const auto& table : state.picture_tables) {
+    for (const std::string& field : table) {
+      EXPECT_LE(field.size(), 255U);
+    }
+  }
+  const auto& pixels = machine.screen.pixels();
+  EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](auto colour) { return colour <= 15; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShipDataFile, DamagedDataFile,
+    ::testing::Values(
+        DamagedFile{"Empty", [] { return std::string(); }, kInputPastEnd},
+        DamagedFile{"OnlyLineEnds", [] { return std::string(799, '\n'); }, kInputPastEnd},
+        DamagedFile{"JunkWithoutSeparators",
+                    [] {
+                      std::string junk = random_bytes(20000, 1);
+                      std::erase_if(junk, [](char byte) {
+                        return byte == ',' || byte == '\r' || byte == '\n';
+                      });
+                      return junk;
+                    },
+                    kInputPastEnd},
+        DamagedFile{"RandomJunk", [] { return random_bytes(256 * 1024, 2); }, 0},
+        DamagedFile{"Nuls",
+                    [] { return repeated_lines(kShipDataFields, std::string("\0\0 \0 -\0 9", 9)); },
+                    0},
+        DamagedFile{"HugeNumbers",
+                    [] {
+                      return repeated_lines(kShipDataFields,
+                                            std::string(400, '9') + " -" + std::string(400, '9') +
+                                                " 1" + std::string(40, '0') + ".5 -1e308 " +
+                                                std::string(400, '9'));
+                    },
+                    0},
+        DamagedFile{
+            "NumbersOffTheScreen",
+            [] { return repeated_lines(kShipDataFields, "-30000 30000 30000 -30000 -999"); }, 0},
+        DamagedFile{"VeryLongLines",
+                    [] {
+                      const std::string checked_in = file_bytes(kCheckedInData);
+                      return std::string(1 << 20, '7') + "\r\n" +
+                             repeated_lines(3, std::string(100000, ' ') + "1 2 3 4") + checked_in;
+                    },
+                    0},
+        DamagedFile{"OneLongLineWithoutAnEnd", [] { return std::string(1 << 20, '5'); },
+                    kInputPastEnd}),
+    [](const ::testing::TestParamInfo<DamagedFile>& case_info) { return case_info.param.name; });
 
 }  // namespace
 }  // namespace vesk
