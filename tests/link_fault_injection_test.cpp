@@ -185,32 +185,12 @@ std::string garbage_stream(std::size_t length, std::uint32_t seed) {
   const auto below = [&generator](std::size_t count) {
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
   };
-  const std::vector<std::string> texts = {" 34 ",
-                                          "0",
-                                          "99",
-                                          "-0.4",
-                                          "7.2",
-                                          "M",
-                                          "C",
-                                          "B",
-                                          "S",
-                                          "D",
-                                          "P",
-                                          "H",
-                                          "Q",
-                                          "PLAY",
-                                          "AGAIN",
-                                          "again",
-                                          "",
-                                          " ",
-                                          "X",
-                                          "\xfe",
-                                          "\xff",
-                                          std::string(1, '\0'),
-                                          "NO CARRIER",
-                                          "CONNECT",
-                                          std::string(300, '7'),
-                                          "P L A Y"};
+  std::vector<std::string> texts = {" 34 ", "0",    "99",    "-0.4",  "7.2",        "M",
+                                    "C",    "B",    "S",     "D",     "P",          "H",
+                                    "Q",    "PLAY", "AGAIN", "again", "NO CARRIER", "CONNECT",
+                                    "",     " ",    "X",     "\xfe",  "\xff",       "P L A Y"};
+  texts.emplace_back(1, '\0');
+  texts.emplace_back(300, '7');
   // Rarer, since the first of them ends the game: shots off the grid.
   const std::vector<std::string> off_the_grid = {"99.5", "100", "109",
                                                  "-1",   "1e9", std::string(300, '9')};

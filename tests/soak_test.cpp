@@ -151,23 +151,15 @@ class RandomKeys {
   // (never Q, Y, N or S), signs, control keys, extended keys, a code page 437 letter. "S"
   // comes too: it switches the sound wherever a move is read, and nothing else.
   std::string stray() {
-    static const std::array<std::string, 16> kStrays = {"K",
-                                                        "x",
-                                                        "Z",
-                                                        "!",
-                                                        " ",
-                                                        "\r",
-                                                        "\b",
-                                                        "\t",
-                                                        "\x82",
-                                                        "\x01",
-                                                        extended_key(72),
-                                                        extended_key(80),
-                                                        extended_key(59),
-                                                        extended_key(83),
-                                                        extended_key(16),
-                                                        "S"};
-    return kStrays[static_cast<std::size_t>(below(static_cast<int>(kStrays.size())))];
+    static const std::vector<std::string> strays = [] {
+      std::vector<std::string> keys = {"K", "x",  "Z",  "!",  "\x82", "\x01",
+                                       " ", "\r", "\b", "\t", "S"};
+      for (int scan_code : {72, 80, 59, 83, 16}) {
+        keys.push_back(extended_key(scan_code));
+      }
+      return keys;
+    }();
+    return strays[static_cast<std::size_t>(below(static_cast<int>(strays.size())))];
   }
   // A few strays, now and then.
   void add_strays(std::vector<std::string>& keys, double probability) {
@@ -444,6 +436,7 @@ void play_link_run(std::uint32_t seed, int games) {
   LinkRun run(opening_flag);
   run.platform.set_time_limit(games * 3 * 3600 * 1000.0);
   std::vector<OpponentGame> opponent_games;
+  opponent_games.reserve(static_cast<std::size_t>(games));
   for (int game = 0; game < games; ++game) {
     opponent_games.push_back(random_opponent_game(random));
   }
