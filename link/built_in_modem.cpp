@@ -457,8 +457,8 @@ void BuiltInModem::follow_callers(double now_ms) {
     return;
   }
   // What the caller sends before the answer is kept for after "CONNECT".
-  if (held_.size() < kModemOutputLimit) {
-    Received received = caller_->receive(kModemOutputLimit - held_.size());
+  if (const std::size_t room = output_room(); room > 0) {
+    Received received = caller_->receive(room);
     held_ += received.bytes;
     if (received.ended) {
       refuse_caller();  // the caller gave up: the ringing stops
@@ -508,16 +508,21 @@ void BuiltInModem::move_call_data() {
       send_failed_ = true;  // the line is gone; what the other side sent first is still read
     }
   }
-  // Online command mode keeps the other side's bytes apart from the modem's answers.
-  std::string& into = mode_ == Mode::data ? output_ : held_;
-  if (into.size() >= kModemOutputLimit) {
+  const std::size_t room = output_room();
+  if (room == 0) {
     return;
   }
-  Received received = connection_->receive(kModemOutputLimit - into.size());
-  into += received.bytes;
+  Received received = connection_->receive(room);
+  // Online command mode keeps the other side's bytes apart from the modem's answers.
+  (mode_ == Mode::data ? output_ : held_) += received.bytes;
   if (received.ended || (send_failed_ && received.bytes.empty())) {
     carrier_lost();
   }
+}
+
+std::size_t BuiltInModem::output_room() const {
+  const std::size_t held = output_.size() + held_.size();
+  return held < kModemOutputLimit ? kModemOutputLimit - held : 0;
 }
 
 void BuiltInModem::carrier_lost() {

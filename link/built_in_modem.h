@@ -24,8 +24,9 @@ namespace vesk {
 
 // Room for "AT DT " + the longest host name + ":65535".
 inline constexpr std::size_t kCommandLineLimit = 6 + kHostNameLimit + 6;
-// The stream toward the program: reading from the network pauses while this much is held, so
-// the other side's sending is held back by the connection instead of bytes being lost.
+// The stream toward the program: reading from the network pauses while this much is held
+// for it (the output not taken yet and what waits for "CONNECT" together), so the other side's
+// sending is held back by the connection instead of bytes being lost.
 inline constexpr std::size_t kModemOutputLimit = 1024;
 // Silence before "+++", and the most time between its characters.
 inline constexpr double kEscapeGuardMs = 1000.0;
@@ -94,6 +95,8 @@ class BuiltInModem {
   void answer();
   void connected(std::unique_ptr<ModemConnection> connection, CallDirection direction);
   void move_call_data();
+  // How much more of the network's bytes the modem may hold for the program now.
+  std::size_t output_room() const;
   // The other side hung up or the line broke: what came before, the drop, "NO CARRIER".
   void carrier_lost();
   void hang_up();

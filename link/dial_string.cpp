@@ -15,14 +15,16 @@ bool is_digit(char value) {
   return value >= '0' && value <= '9';
 }
 
+// The address parser reads a C string: a NUL would end the text early and let what follows it
+// through.
 bool is_ipv4(const std::string& text) {
   in_addr address{};
-  return inet_pton(AF_INET, text.c_str(), &address) == 1;
+  return text.find('\0') == std::string::npos && inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
 bool is_ipv6(const std::string& text) {
   in6_addr address{};
-  return inet_pton(AF_INET6, text.c_str(), &address) == 1;
+  return text.find('\0') == std::string::npos && inet_pton(AF_INET6, text.c_str(), &address) == 1;
 }
 
 std::optional<int> parse_port(std::string_view text) {

@@ -541,6 +541,74 @@ TEST_F(ModemTest, NoPortToListenOnMakesTheRingCountAnError) {
   EXPECT_FALSE(network.listening_on(0));
 }
 
+// --- What the modem holds for a program that does not read. ---
+
+// The other side's bytes, lettered in turn, so that a lost or repeated one shows.
+std::string lettered_bytes(std::size_t count) {
+  std::string bytes;
+  for (std::size_t index = 0; index < count; ++index) {
+    bytes += static_cast<char>('A' + index % 26);
+  }
+  return bytes;
+}
+
+// What reaches the program without the modem's words (which hold a CR and LF, no letter does).
+std::string without_words(std::string output, const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    for (auto at = output.find(word); at != std::string::npos; at = output.find(word)) {
+      output.erase(at, word.size());
+    }
+  }
+  return output;
+}
+
+TEST_F(ModemTest, EscapesAndReturnsHoldNoMoreThanTheLimitWhileNothingIsTaken) {
+  echo_off();
+  const auto peer = dial_peer();
+  const std::string sent = lettered_bytes(4 * kModemOutputLimit);
+  peer->send(sent);
+  std::size_t words = 0;
+  for (int round = 0; round < 3; ++round) {
+    now_ms += kEscapeGuardMs;
+    modem.write("+++", now_ms);
+    modem.service(now_ms);
+    modem.write("ATO\r", now_ms);
+    modem.service(now_ms);
+    words += kOk.size() + kConnect.size();
+  }
+  EXPECT_LE(modem.output_before_drop(), kModemOutputLimit + words);
+
+  // Nothing is lost for it: the rest follows in order as the program reads.
+  std::string taken;
+  for (int step = 0; step < 10; ++step) {
+    taken += advance(1);
+  }
+  EXPECT_EQ(without_words(taken, {kOk, kConnect}), sent);
+}
+
+TEST_F(ModemTest, RingingCallerIsHeldBackWhileTheLastCallsBytesAreNotTaken) {
+  echo_off();
+  ASSERT_EQ(send("ATS0=2\r"), kOk);
+  const auto first = dial_peer();
+  first->send(lettered_bytes(kModemOutputLimit));
+  first->hang_up();
+  modem.service(now_ms);
+  ASSERT_TRUE(network.listening_on(kListenPort));
+  const auto caller = network.call_in(kListenPort);
+  ASSERT_NE(caller, nullptr);
+  const std::string early = lettered_bytes(kModemOutputLimit / 2);
+  caller->send(early);
+  modem.service(now_ms);
+  now_ms += kRingIntervalMs;
+  modem.service(now_ms);
+  ASSERT_TRUE(modem.in_call());
+
+  EXPECT_EQ(said(), lettered_bytes(kModemOutputLimit));
+  EXPECT_TRUE(modem.take_drop());
+  EXPECT_EQ(said(), kNoCarrier + kRing + kRing + kConnect);
+  EXPECT_EQ(advance(1), early);
+}
+
 TEST_F(ModemTest, ShutDownHangsUpAndStopsEverything) {
   echo_off();
   const auto peer = dial_peer();

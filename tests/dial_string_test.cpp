@@ -9,6 +9,8 @@
 namespace vesk {
 namespace {
 
+using std::string_literals::operator""s;
+
 struct DialCase {
   const char* name;
   std::string text;
@@ -64,7 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         DialCase{"UnclosedBracket", "[::1", std::nullopt},
         DialCase{"NotIpv6InBrackets", "[peer]:6400", std::nullopt},
         DialCase{"JunkAfterBrackets", "[::1]6400", std::nullopt},
-        DialCase{"SeveralColonsNotIpv6", "peer:1:2", std::nullopt}),
+        DialCase{"SeveralColonsNotIpv6", "peer:1:2", std::nullopt},
+        // An address followed by a NUL and more is no address, whatever comes before the NUL.
+        DialCase{"NulAfterBareIpv6", "::ffff\0:ff :ff"s, std::nullopt},
+        DialCase{"NulAfterIpv6InBrackets", "[::1\0x]:7000"s, std::nullopt},
+        DialCase{"NulAfterIpv4BeforePort", "10.0.0.5\0:23"s, std::nullopt}),
     [](const ::testing::TestParamInfo<DialCase>& param_info) {
       return std::string(param_info.param.name);
     });
