@@ -28,7 +28,7 @@
 #include <string_view>
 
 #include "display/errors.h"
-#include "display/headless_platform.h"
+#include "display/headless/headless_platform.h"
 #include "display/link_port.h"
 #include "display/machine.h"
 #include "display/program_files.h"
