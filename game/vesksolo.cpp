@@ -4,6 +4,7 @@
 #include "display/palette.h"
 #include "display/sound_effects.h"
 #include "game/battle_screen.h"
+#include "game/battle_start.h"
 #include "game/end_of_game.h"
 #include "game/fleet_placement.h"
 #include "game/game_keys.h"
@@ -40,11 +41,7 @@ std::string read_skill_level(Machine& machine) {
 // From the battle screen's fleet redraw to the last shot; true for another game.
 bool play_battle(Machine& machine, GameState& state) {
   Screen& screen = machine.screen;
-  redraw_player_fleet(screen, state);
-  draw_enemy_fleet_title(screen);
-  if (state.sound_on) {
-    play_three_note_signal(machine, state.durations);
-  }
+  show_battle_start(machine, state);
   write_moving_into_position(screen, kRed);
   place_computer_fleet(machine, state);
   write_moving_into_position(screen, kBlue);

@@ -6,6 +6,7 @@
 #include "display/palette.h"
 #include "display/sound_effects.h"
 #include "game/battle_screen.h"
+#include "game/battle_start.h"
 #include "game/board_labels.h"
 #include "game/fleet_placement.h"
 #include "game/game_keys.h"
@@ -80,14 +81,9 @@ bool place_fleet(Machine& machine, GameState& game) {
 
 // There is no computer fleet to place, so the strip line only flashes.
 void start_battle(Machine& machine, const GameState& game) {
-  Screen& screen = machine.screen;
-  redraw_player_fleet(screen, game);
-  draw_enemy_fleet_title(screen);
-  if (game.sound_on) {
-    play_three_note_signal(machine, game.durations);
-  }
-  write_moving_into_position(screen, kRed);
-  write_moving_into_position(screen, kBlue);
+  show_battle_start(machine, game);
+  write_moving_into_position(machine.screen, kRed);
+  write_moving_into_position(machine.screen, kBlue);
 }
 
 // This side fires; the answer alone decides hit or miss, and nothing checks it.
