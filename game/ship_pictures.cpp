@@ -5,7 +5,6 @@
 namespace vesk {
 namespace {
 
-
 // The island and tower thresholds lie between whole pixels on purpose: an x1 of exactly one of
 // them matches neither side and draws no island or tower.
 constexpr float kRightHalfStart = 125.7F;

@@ -11,13 +11,13 @@
 #include <optional>
 #include <thread>
 
-#include "display/sdl/audio_output.h"
 #include "display/errors.h"
 #include "display/key_buffer.h"
 #include "display/key_mapping.h"
 #include "display/program_start.h"
 #include "display/refresh_throttle.h"
 #include "display/screenshot_files.h"
+#include "display/sdl/audio_output.h"
 #include "display/sdl/sdl_window.h"
 #include "display/terminal_text.h"
 #include "display/text_screen_image.h"
