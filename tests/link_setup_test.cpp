@@ -10,7 +10,7 @@
 #include "display/errors.h"
 #include "display/headless/headless_platform.h"
 #include "display/palette.h"
-#include "link/input_queue.h"
+#include "link/transport/input_queue.h"
 #include "link/vesklink.h"
 #include "tests/fake_modem_port.h"
 

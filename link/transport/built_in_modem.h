@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "display/link_port.h"
-#include "link/dial_string.h"
-#include "link/modem_network.h"
+#include "link/transport/dial_string.h"
+#include "link/transport/modem_network.h"
 
 namespace vesk {
 
