@@ -14,6 +14,8 @@ namespace vesk {
 inline constexpr const char* kWindowPlacementVariable = "VESK_WINDOW";
 
 struct WindowPlacement {
+  // Where the window's frame goes: its top left corner with the window manager's decorations
+  // (without a window manager there are none, and it is the window's own corner).
   int x = 0;
   int y = 0;
   int width = 0;  // the windowed size, also while fullscreen

@@ -361,7 +361,23 @@ void SdlWindow::note_moved_or_resized() {
       (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) != 0) {
     return;
   }
-  SDL_GetWindowPosition(state.window, &state.windowed.x, &state.windowed.y);
+  // SDL gives the position of the window's own area, but a window manager places a new window
+  // by its frame: the frame's corner is what the next program asks for, so that the
+  // decorations are not added a second time. Without decorations (or a window manager) the two
+  // are the same.
+  int client_x = 0;
+  int client_y = 0;
+  SDL_GetWindowPosition(state.window, &client_x, &client_y);
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  if (SDL_GetWindowBordersSize(state.window, &top, &left, &bottom, &right) != 0) {
+    top = 0;
+    left = 0;
+  }
+  state.windowed.x = client_x - left;
+  state.windowed.y = client_y - top;
   SDL_GetWindowSize(state.window, &state.windowed.width, &state.windowed.height);
 }
 
