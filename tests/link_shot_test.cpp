@@ -164,7 +164,10 @@ TEST(LinkAnswer, ALyingSideDrawsNoPegPastTheCarriersFive) {
   for (int shot = 1; shot <= kShots; ++shot) {
     std::vector<std::string> lines{"C"};
     if (shot < kShots) {
-      lines.push_back(" " + std::to_string(29 + shot) + " ");
+      std::string water = " ";  // D0 onwards: rows D and E are open water here
+      water += std::to_string(29 + shot);
+      water += ' ';
+      lines.push_back(water);
     }
     run.peer->send_after(2 * shot, lines);  // after this side's shot, line 2 × shot
   }
