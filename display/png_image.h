@@ -2,6 +2,7 @@
 // PNG files of screens: screenshots, test snapshots and golden images.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -24,6 +25,8 @@ RgbImage graphics_image(const Screen& screen);
 
 // Returns false when the file cannot be written.
 bool write_png(const std::filesystem::path& path, const RgbImage& image);
+// Writes to a file already open for writing (and leaves it open); false on failure.
+bool write_png(std::FILE* file, const RgbImage& image);
 std::optional<RgbImage> read_png(const std::filesystem::path& path);
 
 }  // namespace vesk
