@@ -3,28 +3,36 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
 
 namespace vesk {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
-bool write_png(const std::filesystem::path& path, const RgbImage& image) {
+png_image png_header_for(const RgbImage& image) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
+  return png;
+}
+
+}  // namespace
+
+bool write_png(const std::filesystem::path& path, const RgbImage& image) {
+  png_image png = png_header_for(image);
   static_assert(sizeof(Rgb) == 3);
   const int ok =
       png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width * 3, nullptr);
   png_image_free(&png);
   return ok != 0;
+}
+
+bool write_png(std::FILE* file, const RgbImage& image) {
+  png_image png = png_header_for(image);
+  const int ok =
+      png_image_write_to_stdio(&png, file, 0, image.pixels.data(), image.width * 3, nullptr);
+  png_image_free(&png);
+  return ok != 0 && std::fflush(file) == 0 && std::ferror(file) == 0;
 }
 
 std::optional<RgbImage> read_png(const std::filesystem::path& path) {

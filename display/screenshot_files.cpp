@@ -1,8 +1,13 @@
 #include "display/screenshot_files.h"
 
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -73,35 +78,115 @@ std::optional<std::string> next_screenshot_name(const std::vector<std::string>& 
   return std::nullopt;
 }
 
+std::string random_temporary_name() {
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    // No kernel randomness: a guessable name, still created only where nothing has it.
+    static std::uint64_t count = 0;
+    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++count;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+  return std::string(".VESK-screenshot-") + digits + ".partial";
+}
+
+namespace {
+
+// The temporary file, open for writing: made under a fresh name where nothing had that name,
+// a symbolic link included.
+struct TemporaryFile {
+  int descriptor = -1;
+  std::filesystem::path path;
+};
+
+constexpr int kNameAttempts = 16;
+
+std::optional<TemporaryFile> create_temporary(const std::filesystem::path& folder,
+                                              const TemporaryNames& temporary_names) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::filesystem::path path = folder / temporary_names();
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    if (descriptor >= 0) {
+      return TemporaryFile{descriptor, path};
+    }
+    if (errno != EEXIST) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+NameClaim link_to_name(int descriptor, const std::filesystem::path& target) {
+  // By the descriptor: whatever may have been put under the temporary name meanwhile is never
+  // what gets the final name.
+  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return NameClaim::claimed;
+  }
+  return errno == EEXIST ? NameClaim::taken : NameClaim::impossible;
+}
+
+NameClaim rename_to_name(int descriptor, const std::filesystem::path& temporary,
+                         const std::filesystem::path& target) {
+  struct stat written_file {};
+  struct stat named_file {};
+  if (::fstat(descriptor, &written_file) != 0 || ::lstat(temporary.c_str(), &named_file) != 0 ||
+      written_file.st_dev != named_file.st_dev || written_file.st_ino != named_file.st_ino) {
+    return NameClaim::impossible;
+  }
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return NameClaim::claimed;
+  }
+  return errno == EEXIST ? NameClaim::taken : NameClaim::impossible;
+}
+
 std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path& folder,
-                                                     const RgbImage& image) {
-  const std::filesystem::path partial =
-      folder / (".VESK-screenshot-" + std::to_string(::getpid()) + ".partial");
-  if (!write_png(partial, image)) {
-    std::remove(partial.c_str());
+                                                     const RgbImage& image,
+                                                     const TemporaryNames& temporary_names) {
+  const std::optional<TemporaryFile> file = create_temporary(folder, temporary_names);
+  if (!file) {
     return std::nullopt;
   }
-  // A hard link is made only where no file has the name: the check and the claim are one.
+  std::FILE* stream = ::fdopen(file->descriptor, "wb");
+  bool written = false;
+  if (stream == nullptr) {
+    ::close(file->descriptor);
+  } else {
+    written = write_png(stream, image);
+  }
   std::optional<std::filesystem::path> saved;
-  for (int attempt = 0; attempt < 16 && !saved; ++attempt) {
+  bool renamed = false;
+  for (int attempt = 0; written && attempt < kNameAttempts && !saved; ++attempt) {
     const auto name = next_screenshot_name(names_in(folder));
     if (!name) {
       break;
     }
     const std::filesystem::path target = folder / *name;
-    if (::link(partial.c_str(), target.c_str()) == 0) {
+    NameClaim claim = link_to_name(file->descriptor, target);
+    if (claim == NameClaim::impossible) {
+      claim = rename_to_name(file->descriptor, file->path, target);
+      renamed = claim == NameClaim::claimed;
+    }
+    if (claim == NameClaim::claimed) {
       saved = target;
-    } else if (errno != EEXIST) {
-      // A file system without hard links: check, then rename.
-      std::error_code error;
-      if (!std::filesystem::exists(target, error) && !error &&
-          std::rename(partial.c_str(), target.c_str()) == 0) {
-        saved = target;
-      }
+    } else if (claim == NameClaim::impossible) {
       break;
     }
   }
-  std::remove(partial.c_str());
+  const bool closed = stream == nullptr || std::fclose(stream) == 0;
+  if (!renamed) {
+    ::unlink(file->path.c_str());
+  }
+  if (saved && !closed) {
+    // The last of the data may not have reached the file: no broken picture stays.
+    ::unlink(saved->c_str());
+    saved.reset();
+  }
   return saved;
 }
 

@@ -3,6 +3,7 @@
 // home folder where the current one cannot be written.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,10 +22,29 @@ std::string screenshot_name(int number);
 // nullopt when every number is taken.
 std::optional<std::string> next_screenshot_name(const std::vector<std::string>& existing);
 
-// Writes `image` under the next free name in `folder`. The file appears whole and at once,
-// and a file that appeared meanwhile under that name is never replaced. nullopt on failure.
-std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path& folder,
-                                                     const RgbImage& image);
+// Names for the file a screenshot is first written to, a new one at every call.
+using TemporaryNames = std::function<std::string()>;
+// ".VESK-screenshot-" and 16 random hexadecimal digits, ".partial": a name no one can guess.
+std::string random_temporary_name();
+
+// Writes `image` under the next free name in `folder`. The file is first written under a
+// temporary name from `temporary_names`, created only where nothing (not even a symbolic
+// link) has that name, and written through its own descriptor; then it takes its final name
+// only where nothing has that name either, so it appears whole and at once and never replaces
+// or writes through anything. Nothing stays behind on failure. nullopt on failure.
+std::optional<std::filesystem::path> save_screenshot(
+    const std::filesystem::path& folder, const RgbImage& image,
+    const TemporaryNames& temporary_names = random_temporary_name);
+
+// The two ways a written screenshot takes its final name, each only where nothing (not even a
+// dangling symbolic link) has that name: `taken` then, `impossible` where that way cannot work.
+enum class NameClaim { claimed, taken, impossible };
+// A hard link to the file open as `descriptor`, made through /proc/self/fd.
+NameClaim link_to_name(int descriptor, const std::filesystem::path& target);
+// Where hard links cannot be made: renames `temporary`, only while it is still the file open as
+// `descriptor`.
+NameClaim rename_to_name(int descriptor, const std::filesystem::path& temporary,
+                         const std::filesystem::path& target);
 
 // The folders a screenshot may go to, in order: the current folder, then the home folder;
 // unknown (a deleted current folder, no $HOME) or relative ones left out, each folder once.

@@ -16,6 +16,8 @@ struct LegendPeg {
   bool steps;  // the P class has room for its one peg only
 };
 
+constexpr int kPegSpacing = 10;
+
 constexpr LegendPeg kLegendPegs[] = {
     {'C', {14, 16}, true}, {'B', {18, 44}, true},   {'S', {21, 70}, true},
     {'D', {25, 94}, true}, {'P', {29, 117}, false},
@@ -58,7 +60,12 @@ void add_hit_peg(Screen& screen, GameState& state, char ship_letter) {
   int offset = 0;
   if (peg.steps) {
     offset = state.peg_offsets[ship_class];
-    state.peg_offsets[ship_class] = offset + 10;
+    // A ship shows as many pegs as it has squares; a side that answers more hits on it than
+    // that (only a lying or broken one can) draws nothing past its row.
+    if (offset >= kPegSpacing * kShipClasses[static_cast<std::size_t>(ship_class)].length) {
+      return;
+    }
+    state.peg_offsets[ship_class] = offset + kPegSpacing;
   }
   screen.set_colour(kRed);
   screen.draw_shape(peg.pen.x + offset, peg.pen.y, kPegStrokes);

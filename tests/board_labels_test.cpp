@@ -251,6 +251,42 @@ TEST_F(HitPegs, PtBoatHasOnePlace) {
   EXPECT_EQ(state.peg_offsets, (std::array<int, 4>{}));
 }
 
+struct PegCapCase {
+  char letter;
+  int length;
+  PixelBox row;  // where the class's pegs stand once it is sunk
+};
+
+void PrintTo(const PegCapCase& cap, std::ostream* out) {
+  *out << "class " << cap.letter;
+}
+
+class PegCap : public HitPegs, public ::testing::WithParamInterface<PegCapCase> {};
+
+TEST_P(PegCap, StopsAtTheShipsLength) {
+  // When a class is answered as hit ten times more often than the ship has squares
+  const PegCapCase& cap = GetParam();
+  for (int hit = 0; hit < cap.length + 10; ++hit) {
+    add_hit_peg(screen, state, cap.letter);
+  }
+  // Then its row holds exactly its pegs, and nothing red stands anywhere else
+  EXPECT_EQ(colour_box(screen, kRed), cap.row);
+  const int ship_class = ship_class_index(cap.letter);
+  if (ship_class < static_cast<int>(state.peg_offsets.size())) {
+    EXPECT_EQ(state.peg_offsets[static_cast<std::size_t>(ship_class)], 10 * cap.length);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HitPegs, PegCap,
+                         ::testing::Values(PegCapCase{'C', 5, {12, 10, 56, 17}},
+                                           PegCapCase{'B', 4, {16, 38, 50, 45}},
+                                           PegCapCase{'S', 3, {19, 64, 43, 71}},
+                                           PegCapCase{'D', 2, {23, 88, 37, 95}},
+                                           PegCapCase{'P', 1, {27, 111, 31, 118}}),
+                         [](const ::testing::TestParamInfo<PegCapCase>& param_info) {
+                           return std::string("Class") + param_info.param.letter;
+                         });
+
 TEST_F(HitPegs, LetterThatIsNoShipIsAnError) {
   EXPECT_THROW(add_hit_peg(screen, state, 'H'), ProgramError);
   EXPECT_EQ(count_colour(screen, kRed), 0);

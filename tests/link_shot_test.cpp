@@ -13,6 +13,7 @@
 namespace vesk {
 namespace {
 
+using testing::colour_box;
 using testing::count_colour;
 using testing::kLinkPlacement;
 using testing::LinkEnding;
@@ -143,6 +144,62 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"TwoLetters", "CB", true, {}},
                       AnswerCase{"EmptyLinesBeforeTheAnswer", "\r\rS", true, {21, 70}}),
     [](const ::testing::TestParamInfo<AnswerCase>& case_info) { return case_info.param.name; });
+
+// The pixels of `area` that differ between two screens.
+int pixels_differing(const Screen& first, const Screen& second, PixelBox area) {
+  int count = 0;
+  for (int y = area.top; y <= area.bottom; ++y) {
+    for (int x = area.left; x <= area.right; ++x) {
+      count += first.pixel(x, y) != second.pixel(x, y) ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+TEST(LinkAnswer, ALyingSideDrawsNoPegPastTheCarriersFive) {
+  // Given a side that answers "C" to each of fifteen shots (A0 to B4) and fires at water in
+  // rows D and E in between
+  LinkRun run(1);
+  constexpr int kShots = 15;
+  for (int shot = 1; shot <= kShots; ++shot) {
+    std::vector<std::string> lines{"C"};
+    if (shot < kShots) {
+      std::string water = " ";  // D0 onwards: rows D and E are open water here
+      water += std::to_string(29 + shot);
+      water += ' ';
+      lines.push_back(water);
+    }
+    run.peer->send_after(2 * shot, lines);  // after this side's shot, line 2 × shot
+  }
+  run.platform.type(kLinkPlacement);
+  std::string shots;
+  for (int square = 0; square < kShots; ++square) {
+    shots += testing::square_keys(square);
+  }
+  Screen after_five;
+  run.platform.type(shots.substr(0, 10));
+  run.at_this_point([&] { after_five = run.machine.screen; });
+  run.platform.type(shots.substr(10));
+  run.run();
+
+  // Then all fifteen counted as hits and won the game
+  EXPECT_EQ(run.ending, LinkEnding::script_ended);  // at the play-again question
+  EXPECT_EQ(run.state.game.player_hits_total, kShots);
+  const Screen& after_fifteen = run.machine.screen;
+  // And the carrier's row holds its five pegs, at x 14, 24, ... 54, and nothing after them
+  for (int peg = 0; peg < kShots; ++peg) {
+    EXPECT_EQ(after_fifteen.pixel(14 + 10 * peg, 16) == kRed, peg < 5) << "peg " << peg + 1;
+  }
+  EXPECT_EQ(colour_box(after_fifteen, kRed, {0, 10, 101, 17}), (PixelBox{12, 10, 56, 17}));
+  // And the target board's labels in that row's way are untouched: "A" and the digits 1 to 4
+  for (const Point label : {Point{94, 20}, Point{97, 16}, Point{118, 10}, Point{153, 10}}) {
+    EXPECT_EQ(after_fifteen.pixel(label.x, label.y), kLightCyan) << label.x << ", " << label.y;
+  }
+  // And the whole legend column, with the labels beside it, and the strip above row A's
+  // discs, are as they were after the fifth answer
+  EXPECT_EQ(pixels_differing(after_five, after_fifteen, {0, 0, 101, 125}), 0);
+  EXPECT_EQ(pixels_differing(after_five, after_fifteen, {102, 0, 160, 17}), 0);
+}
 
 }  // namespace
 }  // namespace vesk

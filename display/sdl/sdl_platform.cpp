@@ -403,12 +403,12 @@ void SdlPlatform::open_display() {
   if (state.display_failed) {
     throw ProgramError(kIllegalFunction, "NO GRAPHICS DISPLAY");
   }
-  std::optional<WindowPlacement> placement;
-  if (const char* handed_over = std::getenv(kWindowPlacementVariable)) {
-    placement = parse_window_placement(handed_over);
+  std::optional<std::string_view> handed_over;
+  if (const char* text = std::getenv(kWindowPlacementVariable)) {
+    handed_over = text;
   }
   try {
-    state.window.open(program_name(), placement);
+    state.window.open(program_name(), handed_over);
   } catch (const ProgramError&) {
     state.display_failed = true;
     // Without any graphics display the error trap's message is the whole story.

@@ -28,19 +28,19 @@ std::uint32_t argb(Rgb colour) {
          static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
 }
 
-// A handed-over place is used only where a good part of the window lands on a display.
-bool lies_on_a_display(const WindowPlacement& placement) {
-  const SDL_Rect window{placement.x, placement.y, placement.width, placement.height};
+std::vector<PixelRect> display_bounds() {
+  std::vector<PixelRect> displays;
   for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
     SDL_Rect bounds;
-    SDL_Rect overlap;
-    if (SDL_GetDisplayBounds(display, &bounds) == 0 &&
-        SDL_IntersectRect(&window, &bounds, &overlap) == SDL_TRUE && overlap.w >= 64 &&
-        overlap.h >= 48) {
-      return true;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+      displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
     }
   }
-  return false;
+  return displays;
+}
+
+void tell_default_window_opens(const std::string& why) {
+  std::fprintf(stderr, "%s; the default window opens instead\n", why.c_str());
 }
 
 // SDL falls back to drivers that draw into memory when there is no display; such a window is
@@ -136,6 +136,50 @@ struct SdlWindow::State {
     }
   }
 
+  // Makes the window and its renderer, at `placement` or as the default window; "" once
+  // made, else why the system refused (and nothing is left made).
+  std::string create(const std::string& title, const std::optional<WindowPlacement>& placement) {
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    const WindowSize size = size_for_first_display();
+    int width = size.width;
+    int height = size.height;
+    std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (placement) {
+      x = placement->x;
+      y = placement->y;
+      width = placement->width;
+      height = placement->height;
+      if (placement->fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      }
+    }
+    window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+    if (window == nullptr) {
+      return SDL_GetError();
+    }
+    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
+    renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) {
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer == nullptr) {
+      std::string reason = SDL_GetError();
+      SDL_DestroyWindow(window);
+      window = nullptr;
+      return reason;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+      targets_supported = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+      const int largest = std::min(info.max_texture_width, info.max_texture_height);
+      largest_texture = largest > 0 ? largest : 16384;
+    }
+    windowed = {x, y, width, height, false};
+    return "";
+  }
+
   bool ensure_source(int width, int height) {
     if (source && source_width == width && source_height == height) {
       return true;
@@ -190,7 +234,7 @@ SdlWindow::~SdlWindow() {
   close();
 }
 
-void SdlWindow::open(const std::string& title, const std::optional<WindowPlacement>& placement) {
+void SdlWindow::open(const std::string& title, std::optional<std::string_view> handed_over) {
   State& state = *state_;
   if (state.window != nullptr) {
     return;
@@ -208,43 +252,20 @@ void SdlWindow::open(const std::string& title, const std::optional<WindowPlaceme
     state.fail("");
   }
 
-  int x = SDL_WINDOWPOS_CENTERED;
-  int y = SDL_WINDOWPOS_CENTERED;
-  const WindowSize size = size_for_first_display();
-  int width = size.width;
-  int height = size.height;
-  std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (placement && lies_on_a_display(*placement)) {
-    x = placement->x;
-    y = placement->y;
-    width = placement->width;
-    height = placement->height;
-    if (placement->fullscreen) {
-      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
+  const WindowOpening opening = choose_window_opening(handed_over, display_bounds());
+  if (!opening.why_default.empty()) {
+    tell_default_window_opens(opening.why_default);
   }
-  state.window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
-  if (state.window == nullptr) {
-    state.fail(SDL_GetError());
+  std::string refused = state.create(title, opening.placement);
+  if (!refused.empty() && opening.placement) {
+    // The default window may still be possible where the handed-over one was not.
+    tell_default_window_opens("The window " + std::string(kWindowPlacementVariable) +
+                              " asked for could not be opened (" + refused + ")");
+    refused = state.create(title, std::nullopt);
   }
-  SDL_SetWindowMinimumSize(state.window, kMinimumWindowWidth, kMinimumWindowHeight);
-
-  state.renderer =
-      SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (state.renderer == nullptr) {
-    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!refused.empty()) {
+    state.fail(refused);
   }
-  if (state.renderer == nullptr) {
-    state.fail(SDL_GetError());
-  }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(state.renderer, &info) == 0) {
-    state.targets_supported = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    const int largest = std::min(info.max_texture_width, info.max_texture_height);
-    state.largest_texture = largest > 0 ? largest : 16384;
-  }
-
-  state.windowed = {x, y, width, height, false};
   note_moved_or_resized();
   SDL_StartTextInput();
   present(nullptr, BlinkPhase::shown);
@@ -340,7 +361,23 @@ void SdlWindow::note_moved_or_resized() {
       (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) != 0) {
     return;
   }
-  SDL_GetWindowPosition(state.window, &state.windowed.x, &state.windowed.y);
+  // SDL gives the position of the window's own area, but a window manager places a new window
+  // by its frame: the frame's corner is what the next program asks for, so that the
+  // decorations are not added a second time. Without decorations (or a window manager) the two
+  // are the same.
+  int client_x = 0;
+  int client_y = 0;
+  SDL_GetWindowPosition(state.window, &client_x, &client_y);
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  if (SDL_GetWindowBordersSize(state.window, &top, &left, &bottom, &right) != 0) {
+    top = 0;
+    left = 0;
+  }
+  state.windowed.x = client_x - left;
+  state.windowed.y = client_y - top;
   SDL_GetWindowSize(state.window, &state.windowed.width, &state.windowed.height);
 }
 

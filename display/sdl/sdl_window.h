@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "display/console_font.h"
 #include "display/rgb_image.h"
@@ -22,9 +23,11 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Starts SDL video and opens the window titled `title`, at `placement` when that lies on
-  // a display. Throws ProgramError(kIllegalFunction) when no window can be opened.
-  void open(const std::string& title, const std::optional<WindowPlacement>& placement);
+  // Starts SDL video and opens the window titled `title`, at the place `handed_over` (the
+  // text of VESK_WINDOW) gives where the desktop can show it and the system makes it, else as
+  // the default window, saying why on standard error. Throws ProgramError(kIllegalFunction)
+  // when no window can be opened.
+  void open(const std::string& title, std::optional<std::string_view> handed_over);
   // Why the last open() failed where a window system was there but would not give a window
   // (worth telling the player); "" when there was no graphics display at all.
   const std::string& failure_reason() const;

@@ -2,6 +2,8 @@
 //
 // Always: what is read lies in range (a sane position, a size the window can take, a flag of 0
 // or 1), and written out again it reads back the same; whatever is not read is refused whole.
+// The window opens at what is read only where the desktop can show it, and otherwise as the
+// default window with a reason that is short and holds nothing a terminal would act on.
 
 #include "display/window_placement.h"
 
@@ -16,9 +18,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = vesk::fuzzing::input_text(data, size);
   const std::optional<vesk::WindowPlacement> placement = vesk::parse_window_placement(text);
+  const vesk::WindowOpening opening =
+      vesk::choose_window_opening(text, {{0, 0, 1920, 1080}, {1920, -200, 1080, 1920}});
+  VESK_FUZZ_CHECK(opening.placement.has_value() != !opening.why_default.empty());
+  VESK_FUZZ_CHECK(!opening.placement || opening.placement == placement);
+  VESK_FUZZ_CHECK(opening.why_default.size() < 200);
+  for (const char character : opening.why_default) {
+    VESK_FUZZ_CHECK(character >= ' ' && character <= '~');
+  }
   if (!placement) {
     return 0;
   }
+  VESK_FUZZ_CHECK(!opening.placement ||
+                  (opening.placement->width <= 3000 && opening.placement->height <= 1920));
   constexpr int kFarthestPosition = 1 << 20;
   constexpr int kLargestSide = 1 << 15;
   VESK_FUZZ_CHECK(placement->x > -kFarthestPosition && placement->x < kFarthestPosition);

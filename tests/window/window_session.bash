@@ -5,11 +5,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 source "$here/require_tools.bash"
 
+# start_virtual_display [WIDTHxHEIGHT]: a screen of 1280x1024 unless told.
 start_virtual_display() {
   require_tools "run tools/install-dependencies --for-tests" Xvfb xdotool python3
   work=$(mktemp -d)
   # The server picks a free display number itself and writes it to the descriptor.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   local tries
   for tries in $(seq 100); do
