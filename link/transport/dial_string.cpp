@@ -51,7 +51,10 @@ std::optional<std::string> digits_as_ipv4(std::string_view digits) {
     if (value > 255) {
       return std::nullopt;
     }
-    address += (group == 0 ? "" : ".") + std::to_string(value);
+    if (group > 0) {
+      address += '.';
+    }
+    address += std::to_string(value);
   }
   return address;
 }
