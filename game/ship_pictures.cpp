@@ -243,7 +243,7 @@ void draw_down_column_picture(Screen& screen, int ship_class, const PictureNumbe
 
 void draw_ship_picture(Screen& screen, const GameState& state, int ship_class) {
   const PlacedShip& ship = state.ships[ship_class];
-  if (ship.orientation == 1) {
+  if (ship.orientation == ShipOrientation::along_a_row) {
     draw_along_row_picture(screen, ship_class, ship.numbers);
   } else {
     draw_down_column_picture(screen, ship_class, ship.numbers);
