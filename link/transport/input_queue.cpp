@@ -41,9 +41,4 @@ std::string InputQueue::take(std::size_t count, double now_ms) {
   return taken;
 }
 
-void InputQueue::clear() {
-  bytes_.clear();
-  dropped_ = false;
-}
-
 }  // namespace vesk
