@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace vesk {
@@ -130,7 +131,6 @@ void BuiltInModem::write(std::string_view bytes, double now_ms) {
         command_byte(value, now_ms);
         break;
     }
-    last_program_byte_ms_ = now_ms;
   }
   if (connection_ && !to_send_.empty()) {
     move_call_data();
@@ -138,7 +138,7 @@ void BuiltInModem::write(std::string_view bytes, double now_ms) {
 }
 
 void BuiltInModem::service(double now_ms) {
-  if (mode_ == Mode::data && pluses_held_ > 0 && now_ms - last_program_byte_ms_ >= kEscapeGuardMs) {
+  if (mode_ == Mode::data && pluses_held_ > 0 && data_silence_ms(now_ms) >= kEscapeGuardMs) {
     release_pluses();  // "+" or "++" and then silence: plain data after all
   }
   follow_dial(now_ms);
@@ -191,8 +191,14 @@ void BuiltInModem::shut_down() {
 
 // --- The program's bytes. ---
 
+double BuiltInModem::data_silence_ms(double now_ms) const {
+  return last_data_byte_ms_ ? now_ms - *last_data_byte_ms_
+                            : std::numeric_limits<double>::infinity();
+}
+
 void BuiltInModem::data_byte(char value, double now_ms) {
-  const double silence_ms = now_ms - last_program_byte_ms_;
+  const double silence_ms = data_silence_ms(now_ms);
+  last_data_byte_ms_ = now_ms;
   if (pluses_held_ > 0 && silence_ms >= kEscapeGuardMs) {
     release_pluses();
   }
@@ -449,7 +455,7 @@ void BuiltInModem::follow_callers(double now_ms) {
       }
       caller_ = std::move(incoming);
       rings_ = 0;
-      next_ring_ms_ = now_ms;
+      next_ring_ms_ = now_ms + kFirstRingMs;
       held_.clear();
     }
   }
@@ -461,7 +467,9 @@ void BuiltInModem::follow_callers(double now_ms) {
     Received received = caller_->receive(room);
     held_ += received.bytes;
     if (received.ended) {
-      refuse_caller();  // the caller gave up: the ringing stops
+      // The caller gave up: the ringing stops, and one gone before its first ring leaves no
+      // trace at all.
+      refuse_caller();
       return;
     }
   }
@@ -486,10 +494,13 @@ void BuiltInModem::answer() {
 void BuiltInModem::connected(std::unique_ptr<ModemConnection> connection, CallDirection direction) {
   stop_listening();
   connection_ = std::move(connection);
+  // This call uses up the answering that S0 asked for.
+  answering_ = false;
   send_failed_ = false;
   direction_ = direction;
   mode_ = Mode::data;
   pluses_held_ = 0;
+  last_data_byte_ms_.reset();
   to_send_.clear();
   result(ModemResult::connect);
   emit(held_);
@@ -549,7 +560,6 @@ void BuiltInModem::hang_up() {
   held_.clear();
   pluses_held_ = 0;
   mode_ = Mode::command;
-  resume_listening();
 }
 
 void BuiltInModem::refuse_caller() {

@@ -18,6 +18,9 @@ class MemoryConnection : public ModemConnection {
   Received receive(std::size_t limit) override {
     pipe_->largest_receive = std::max(pipe_->largest_receive, limit);
     Received received;
+    if (pipe_->broken) {
+      return received;
+    }
     const std::size_t count = std::min(limit, pipe_->to_modem.size());
     received.bytes = pipe_->to_modem.substr(0, count);
     pipe_->to_modem.erase(0, count);
@@ -27,7 +30,7 @@ class MemoryConnection : public ModemConnection {
   }
 
   std::optional<std::size_t> send(std::string_view bytes) override {
-    if (pipe_->peer_closed) {
+    if (pipe_->peer_closed || pipe_->broken) {
       return std::nullopt;
     }
     const std::size_t room =
