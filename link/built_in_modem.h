@@ -80,6 +80,10 @@ class BuiltInModem {
   CallDirection call_direction() const { return direction_; }
   bool in_call() const { return connection_ != nullptr; }
   bool listening() const { return listener_ != nullptr; }
+  // What the modem is doing, for the player, in a few words: the addresses a caller can dial
+  // while it listens, why it cannot listen, the call it is placing, why the last one failed;
+  // empty otherwise (in a call, after a reset).
+  std::string_view status() const { return status_; }
 
  private:
   enum class Mode { command, dialling, data, online_command };
@@ -109,6 +113,8 @@ class BuiltInModem {
   void refuse_caller();
   bool start_listening();
   void stop_listening();
+  // "192.168.1.10:6400, [2001:db8::5]:6400": where callers reach the listening port.
+  std::string listening_status();
   // Listens again after a dial that made no call, or after a call during which S0 was set,
   // when answering is still wanted.
   void resume_listening();
@@ -151,6 +157,8 @@ class BuiltInModem {
   // What the program wrote in the call that the connection did not take yet.
   std::string to_send_;
   bool send_failed_ = false;
+
+  std::string status_;
 
   std::string output_;
   std::uint64_t output_taken_ = 0;

@@ -42,6 +42,7 @@ class BuiltInModemPort : public LinkPort {
   bool line_lost() override { return queue_.line_lost(); }
   CallDirection call_direction() const override { return modem_.call_direction(); }
   bool escape_needs_guard_time() const override { return false; }
+  std::string_view status() const override { return modem_.status(); }
   void close() override {
     if (closed_) {
       return;

@@ -156,4 +156,16 @@ std::optional<DialAddress> parse_dial_string(std::string_view dial_string) {
   return parse_host_and_port(text);
 }
 
+std::string address_with_port(std::string_view host, int port) {
+  const bool ipv6 = host.find(':') != std::string_view::npos;
+  return (ipv6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + std::to_string(port);
+}
+
+std::string dial_address_text(const DialAddress& address) {
+  if (address.port == kDefaultDialPort) {
+    return address.host;
+  }
+  return address_with_port(address.host, address.port);
+}
+
 }  // namespace vesk

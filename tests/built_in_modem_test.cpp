@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/memory_network.h"
@@ -744,6 +745,125 @@ TEST_F(ModemTest, NoPortToListenOnMakesTheRingCountAnError) {
   EXPECT_EQ(portless.take_output(portless.output_before_drop()), "ATE0\r" + kOk + kError);
   ASSERT_EQ(portless_reports.size(), 1U);
   EXPECT_FALSE(network.listening_on(0));
+}
+
+// --- What the modem tells the player (the window's title). ---
+
+TEST_F(ModemTest, ListeningNamesTheAddressesACallerCanDialUntilACallComes) {
+  echo_off();
+  network.set_local_addresses({"192.168.1.10", "2001:db8::5"});
+  EXPECT_EQ(modem.status(), "");
+  ASSERT_EQ(send("AT S0 = 1\r"), kOk);
+  const std::string addresses = "192.168.1.10:6401, [2001:db8::5]:6401";
+  EXPECT_EQ(modem.status(), addresses);
+  // A probe that goes changes nothing; a caller who rings and is answered ends it.
+  ring_in()->hang_up();
+  advance(1);
+  EXPECT_EQ(modem.status(), addresses);
+  const auto caller = ring_in();
+  ASSERT_EQ(advance(kFirstRingMs), kRing + kConnect);
+  EXPECT_EQ(modem.status(), "");
+  caller->hang_up();
+  advance(1);
+  EXPECT_EQ(modem.status(), "") << "after the call nobody can call in";
+}
+
+TEST_F(ModemTest, ListeningStatusWithoutAddressesOrWithManyOfThem) {
+  echo_off();
+  ASSERT_EQ(send("ATS0=1\r"), kOk);
+  EXPECT_EQ(modem.status(), "no network address, port 6401");
+  ASSERT_EQ(send("ATS0=0\r"), kOk);
+  EXPECT_EQ(modem.status(), "");
+  network.set_local_addresses({"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"});
+  ASSERT_EQ(send("ATS0=1\r"), kOk);
+  EXPECT_EQ(modem.status(), "10.0.0.1:6401, 10.0.0.2:6401, 10.0.0.3:6401, 10.0.0.4:6401, ...");
+}
+
+TEST_F(ModemTest, StatusSaysWhyNoCallCanComeUntilTheReset) {
+  echo_off();
+  network.occupy(kListenPort);
+  ASSERT_EQ(send("AT S0 = 1\r"), kError);
+  EXPECT_EQ(modem.status(), "port 6401 is taken");
+  EXPECT_EQ(advance(5000), "");
+  EXPECT_EQ(modem.status(), "port 6401 is taken");
+  ASSERT_EQ(send("AT Z\r"), kOk);
+  EXPECT_EQ(modem.status(), "");
+
+  BuiltInModem portless(network, 0, [](const std::string&) {});
+  portless.write("AT S0 = 1\r", now_ms);
+  EXPECT_EQ(portless.status(), "no valid port to answer calls on");
+}
+
+struct DialStatusCase {
+  const char* name;
+  std::string dial_string;
+  // How long the call takes to fail; the status while it is placed, and after.
+  double fails_after_ms;
+  std::string calling;
+  std::string failed;
+};
+
+void PrintTo(const DialStatusCase& dial_case, std::ostream* out) {
+  *out << dial_case.name;
+}
+
+class DialStatus : public ModemTest, public ::testing::WithParamInterface<DialStatusCase> {};
+
+TEST_P(DialStatus, CallingThenWhyTheCallFailedUntilTheNextDialOrReset) {
+  echo_off();
+  network.set_host("busy.example", HostAnswer::refuses);
+  network.set_host("silent.example", HostAnswer::never_answers);
+  network.set_host("peer.example", HostAnswer::answers);
+  const DialStatusCase& dial = GetParam();
+  const std::string first = send("ATDT " + dial.dial_string + "\r");
+  if (dial.fails_after_ms > 0) {
+    ASSERT_EQ(first, "");
+    EXPECT_EQ(modem.status(), dial.calling);
+    advance(dial.fails_after_ms);
+  }
+  EXPECT_EQ(modem.status(), dial.failed);
+  // It stays while the player waits and the modem is spoken to,
+  EXPECT_EQ(advance(60000), "");
+  ASSERT_EQ(send("AT\r"), kOk);
+  EXPECT_EQ(modem.status(), dial.failed);
+  // until the next dial, or a reset
+  ASSERT_EQ(send("ATDT peer.example\r"), kConnect);
+  EXPECT_EQ(modem.status(), "") << "in a call";
+  ASSERT_EQ(escape(), kOk);
+  ASSERT_EQ(send("ATH\r"), kOk);
+  ASSERT_EQ(send("ATDT " + dial.dial_string + "\r"), first);
+  advance(dial.fails_after_ms);
+  EXPECT_EQ(modem.status(), dial.failed);
+  ASSERT_EQ(send("ATZ\r"), kOk);
+  EXPECT_EQ(modem.status(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInModem, DialStatus,
+    ::testing::Values(DialStatusCase{"NoAnswer", "silent.example", kNoAnswerMs,
+                                     "calling silent.example...", "no answer"},
+                      DialStatusCase{"NoAnswerOnAnotherPort", "silent.example:7000", kNoAnswerMs,
+                                     "calling silent.example:7000...", "no answer"},
+                      DialStatusCase{"Refused", "busy.example", 0, "", "refused"},
+                      DialStatusCase{"NoSuchHost", "nowhere.example", 0, "", "no such host"},
+                      DialStatusCase{"NoAddressAtAll", "4155551234", 0, "", "no such host"}),
+    [](const ::testing::TestParamInfo<DialStatusCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST_F(ModemTest, CallingNamesTheAddressAsItWouldBeDialledAndAnAbortClearsIt) {
+  echo_off();
+  network.set_host("::1", HostAnswer::never_answers);
+  network.set_host("192.168.1.10", HostAnswer::never_answers);
+  for (const auto& [dialled, named] :
+       {std::pair<std::string, std::string>{"[::1]:7000", "calling [::1]:7000..."},
+        {"192168001010", "calling 192.168.1.10..."}}) {
+    ASSERT_EQ(send("ATDT" + dialled + "\r"), "");
+    EXPECT_EQ(modem.status(), named);
+    // A byte from the program abandons the call: nothing failed.
+    ASSERT_EQ(send("x"), kNoCarrier);
+    EXPECT_EQ(modem.status(), "");
+  }
 }
 
 // --- What the modem holds for a program that does not read. ---

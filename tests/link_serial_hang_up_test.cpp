@@ -52,6 +52,7 @@ class PtyModemPort : public LinkPort {
   bool line_lost() override { return device_->line_lost(); }
   CallDirection call_direction() const override { return device_->call_direction(); }
   bool escape_needs_guard_time() const override { return device_->escape_needs_guard_time(); }
+  std::string_view status() const override { return device_->status(); }
   void close() override { device_->close(); }
 
  private:
@@ -115,6 +116,8 @@ TEST(LinkSerialHangUp, EscWhileDiallingLeavesMoreThanASecondAfterThePlusesAndCha
   EXPECT_EQ(state.connect_collector, "");
   ASSERT_TRUE(menu_again);
   EXPECT_EQ(menu_again->cell(11, 30).character, '1');
+  // A real modem puts nothing in the window's title.
+  EXPECT_TRUE(platform.statuses().empty());
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ class MemoryCall : public OutgoingCall {
     taken_ = true;
     return std::make_unique<MemoryConnection>(pipe_);
   }
-  std::string failure() const override {
-    return placed_->known ? "Connection refused" : "name not found";
+  CallFailure failure() const override {
+    return placed_->known ? CallFailure::refused : CallFailure::no_such_host;
   }
 
   void set_pipe(std::shared_ptr<MemoryPipe> pipe) { pipe_ = std::move(pipe); }
@@ -92,6 +92,7 @@ struct MemoryNetwork::World {
   std::vector<std::shared_ptr<PlacedCall>> calls;
   std::shared_ptr<ListenerMap> listeners = std::make_shared<ListenerMap>();
   std::set<int> occupied;
+  std::vector<std::string> local_addresses;
 };
 
 namespace {
@@ -166,6 +167,14 @@ void MemoryNetwork::occupy(int port) {
   world_->occupied.insert(port);
 }
 
+void MemoryNetwork::set_local_addresses(std::vector<std::string> addresses) {
+  world_->local_addresses = std::move(addresses);
+}
+
+std::vector<std::string> MemoryNetwork::local_addresses() {
+  return world_->local_addresses;
+}
+
 std::unique_ptr<OutgoingCall> MemoryNetwork::call(const std::string& host, int port) {
   auto placed = std::make_shared<PlacedCall>();
   placed->host = host;
@@ -189,6 +198,7 @@ ListenResult MemoryNetwork::listen(int port) {
   ListenResult result;
   if (world_->occupied.count(port) > 0 || world_->listeners->count(port) > 0) {
     result.reason = "Address already in use";
+    result.failure = ListenFailure::port_taken;
     return result;
   }
   result.listener = std::make_unique<MemoryListener>(world_->listeners, port);

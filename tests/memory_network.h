@@ -87,9 +87,12 @@ class MemoryNetwork : public ModemNetwork {
   bool listening_on(int port) const;
   // Makes `port` unusable for listening, as one in use by another program.
   void occupy(int port);
+  // The addresses the machine is reached by (none unless set).
+  void set_local_addresses(std::vector<std::string> addresses);
 
   std::unique_ptr<OutgoingCall> call(const std::string& host, int port) override;
   ListenResult listen(int port) override;
+  std::vector<std::string> local_addresses() override;
 
  private:
   struct World;

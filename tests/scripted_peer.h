@@ -125,6 +125,7 @@ class ScriptedPeer : public LinkPort {
   bool line_lost() override { return queue_.line_lost(); }
   CallDirection call_direction() const override { return CallDirection::unknown; }
   bool escape_needs_guard_time() const override { return false; }
+  std::string_view status() const override { return {}; }
   void close() override { log_->closed = true; }
 
  private:

@@ -11,13 +11,13 @@
 #include <optional>
 #include <thread>
 
-#include "display/sdl/audio_output.h"
 #include "display/errors.h"
 #include "display/key_buffer.h"
 #include "display/key_mapping.h"
 #include "display/program_start.h"
 #include "display/refresh_throttle.h"
 #include "display/screenshot_files.h"
+#include "display/sdl/audio_output.h"
 #include "display/sdl/sdl_window.h"
 #include "display/terminal_text.h"
 #include "display/text_screen_image.h"
@@ -504,6 +504,11 @@ void SdlPlatform::show_last_words(const Screen& screen) {
   }
   state.title.set_waiting_for_key(false);
   state.update_title(state.now_ms());
+}
+
+void SdlPlatform::show_status(std::string_view message) {
+  state_->title.set_status(message);
+  state_->update_title(state_->now_ms());
 }
 
 }  // namespace vesk

@@ -93,6 +93,7 @@ class HangingUpPeer : public vesk::LinkPort {
   bool line_lost() override { return carrier_dropped() && taken_ == bytes_.size(); }
   vesk::CallDirection call_direction() const override { return vesk::CallDirection::unknown; }
   bool escape_needs_guard_time() const override { return false; }
+  std::string_view status() const override { return {}; }
   void close() override {}
 
  private:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The answering modem over real loopback TCP, as a player meets it: probes and a port scan do
 # not end the wait, a real caller afterwards plays, the port stays closed after the caller has
-# gone while the game still shows, and Esc at once after dialling hangs the call up.
+# gone while the game still shows, and Esc at once after dialling hangs the call up. The window
+# titles say what the modem does: where to call, a port taken, a call refused, last words.
 set -uo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,6 +39,22 @@ wait_for_side_pixels answerer 10 640x400 233,292=$yellow 235,166=$yellow
 keys_to answerer 2
 wait_for_side_pixels answerer 10 "${waiting_for_call[@]}"
 listening "$port" || { echo "the modem does not listen on $port"; exit 1; }
+address='[0-9a-f.:]+|\[[0-9a-f:]+\]'
+wait_for_title answerer 5 \
+  "^VESKLINK - ((($address):$port, )*($address):$port(, \.\.\.)?|no network address, port $port)\$"
+
+# A second program asking for the same port blinks the same wait; its title says why no call
+# can come, until Esc.
+start_side second VESKLINK VESK_MODEM_PORT="$port"
+keys_to second 1
+wait_for_side_pixels second 10 640x400 235,166=$yellow
+keys_to second 2
+wait_for_side_pixels second 10 "${waiting_for_call[@]}"
+wait_for_title second 5 "^VESKLINK - port $port is taken\$"
+keys_to second Escape
+wait_for_title second 5 '^VESKLINK$'
+keys_to second Escape
+expect_side_exit second 0
 
 # A client that connects, says something and closes within half a second, then a scan of a
 # hundred quick connections, each open for long enough that the program's loop sees it.
@@ -93,6 +110,7 @@ wait_for_side_pixels answerer 5 "${own_turn[@]}"
 # Its next shot finds the lost line.
 keys_to answerer a 0
 wait_for_side_pixels answerer 15 640x400 1,4=$yellow
+wait_for_title answerer 5 '^VESKLINK - press a key to close$'
 keys_to answerer x
 expect_side_exit answerer 1
 
@@ -132,6 +150,14 @@ done
 start_side dialler VESKLINK VESK_MODEM_PORT="$(free_port)"
 keys_to dialler 1
 wait_for_side_pixels dialler 10 640x400 235,166=$yellow
+# First a call to a port where nobody listens: the title says it was refused, until Esc.
+keys_to dialler 1
+for key in 1 2 7 period 0 period 0 period 1 colon $(free_port | sed 's/./& /g') Return; do
+  keys_to dialler "$key"
+done
+wait_for_title dialler 10 '^VESKLINK - refused$'
+keys_to dialler Escape
+wait_for_title dialler 5 '^VESKLINK$'
 keys_to dialler 1
 for key in 1 2 7 period 0 period 0 period 1 colon $(echo "$far_port" | sed 's/./& /g'); do
   keys_to dialler "$key"
