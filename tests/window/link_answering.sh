@@ -39,7 +39,7 @@ wait_for_side_pixels answerer 10 640x400 233,292=$yellow 235,166=$yellow
 keys_to answerer 2
 wait_for_side_pixels answerer 10 "${waiting_for_call[@]}"
 listening "$port" || { echo "the modem does not listen on $port"; exit 1; }
-address='[0-9a-f.:]+|\[[0-9a-f:]+\]'
+address='[0-9a-f.:]+|\[[0-9a-f.:]+\]'
 wait_for_title answerer 5 \
   "^VESKLINK - ((($address):$port, )*($address):$port(, \.\.\.)?|no network address, port $port)\$"
 
