@@ -44,6 +44,13 @@ class LinkPort {
   // The carrier dropped and every byte that came before the drop has been taken.
   virtual bool line_lost() = 0;
   virtual CallDirection call_direction() const = 0;
+  // A real modem stands behind the port: it takes "+++" as its escape only when a guard time of
+  // silence follows, so the program's hang-up must wait before its next command.
+  virtual bool escape_needs_guard_time() const = 0;
+  // What the device is doing, in a few words for the window's title (the addresses a caller
+  // can dial, the call being placed, why the last one failed); empty when it has nothing to
+  // tell, as a real modem never has.
+  virtual std::string_view status() const = 0;
   // Sends what is still queued for the other side (bounded), then hangs up. Idempotent.
   virtual void close() = 0;
 };

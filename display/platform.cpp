@@ -13,6 +13,15 @@ void Platform::close_link_port() {
   if (port_) {
     auto port = std::move(port_);
     port->close();
+    forward_port_status();
+  }
+}
+
+void Platform::forward_port_status() {
+  const std::string_view status = port_ ? port_->status() : std::string_view();
+  if (status != port_status_) {
+    port_status_ = status;
+    show_status(port_status_);
   }
 }
 
@@ -26,6 +35,8 @@ void Platform::service_link_port() {
     return;
   }
   servicing_ = true;
+  // What the program's writes changed first (the call it places), then what the service did.
+  forward_port_status();
   try {
     port_->service();
   } catch (...) {
@@ -33,6 +44,7 @@ void Platform::service_link_port() {
     throw;
   }
   servicing_ = false;
+  forward_port_status();
   if (watching_carrier_ && port_->carrier_dropped()) {
     throw LineLost{};
   }

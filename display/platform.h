@@ -51,6 +51,11 @@ class Platform {
   // until a key is pressed or the window is closed, and echo its text (stdout or stderr).
   virtual void show_last_words(const Screen& screen) = 0;
 
+  // What the program is doing beyond what its screen shows, for the window's title ("NAME -
+  // message"); empty takes it away. The screen itself never changes for it. The open link
+  // port's status comes here by itself.
+  virtual void show_status(std::string_view message) = 0;
+
   // Monotonic milliseconds since the platform began: every duration is measured on it, never
   // on the time of day.
   virtual double elapsed_ms() = 0;
@@ -74,7 +79,12 @@ class Platform {
   void service_link_port();
 
  private:
+  // Passes the port's status on to the title when it has changed.
+  void forward_port_status();
+
   std::unique_ptr<LinkPort> port_;
+  // The port's status as last passed on.
+  std::string port_status_;
   bool watching_carrier_ = false;
   bool servicing_ = false;
 };

@@ -16,14 +16,26 @@ void WindowTitle::show_notice(std::string notice, double now_ms) {
   notice_until_ms_ = now_ms + kNoticeMs;
 }
 
-std::string WindowTitle::text(double now_ms) const {
-  if (notice_ends_ms(now_ms)) {
-    return program_name_ + kSeparator + notice_;
+void WindowTitle::set_status(std::string_view status) {
+  status_.clear();
+  for (const char value : status) {
+    status_ += value >= ' ' && value <= '~' ? value : '?';
   }
+}
+
+std::string WindowTitle::message(double now_ms) const {
   if (waiting_for_key_) {
-    return program_name_ + kSeparator + "press a key to close";
+    return "press a key to close";
   }
-  return program_name_;
+  if (notice_ends_ms(now_ms)) {
+    return notice_;
+  }
+  return status_;
+}
+
+std::string WindowTitle::text(double now_ms) const {
+  const std::string shown = message(now_ms);
+  return shown.empty() ? program_name_ : program_name_ + kSeparator + shown;
 }
 
 std::optional<double> WindowTitle::notice_ends_ms(double now_ms) const {

@@ -14,6 +14,9 @@ constexpr char kEscapeKey = 27;
 constexpr int kBlinkingWhite = 16 + kWhite;
 // How long the modem has for its first reply after "AT Z".
 constexpr double kModemReplyMs = 10'000;
+// The silence after "+++" before a real modem's next command: its guard time (one second),
+// the 100 ms that "+++" takes on the line at 300 bit/s, and room to spare.
+constexpr double kEscapeGuardWaitMs = 1'500;
 // The collector keeps only its latest letters: "CONNECT" can only newly appear at its end, and
 // a line that never spells it must not grow it (and the search through it) without end.
 constexpr std::size_t kCollectorLength = kItemLength;
@@ -107,6 +110,25 @@ void write_call_menu(Screen& screen, int last_prompt_row) {
   write_at(screen, 13, 30, "2) RECEIVE THE CALL", false);
 }
 
+// Abandons a call or a wait: "+++" and a line end, then "AT Z" and a line end. A real modem
+// takes "+++" as its escape only when its guard time of silence follows, so there the bytes
+// after it wait, and what arrives meanwhile (its answers to the escape) is read and dropped.
+void hang_up(Machine& machine, LinkLine& line) {
+  if (!line.port().escape_needs_guard_time()) {
+    line.write("+++", true);
+    line.write("AT Z", true);
+    return;
+  }
+  line.write("+++", false);
+  const double resume_ms = machine.platform().elapsed_ms() + kEscapeGuardWaitMs;
+  while (machine.platform().elapsed_ms() < resume_ms) {
+    line.take(line.waiting());
+    machine.idle();
+  }
+  line.write("", true);
+  line.write("AT Z", true);
+}
+
 enum class CallOutcome { connected, back_to_menu };
 
 // Waits for "CONNECT" in the modem's output, passing typed keys on to the modem.
@@ -114,8 +136,7 @@ CallOutcome wait_for_connection(Machine& machine, LinkState& state, LinkLine& li
   for (;;) {
     const std::string key = machine.read_key();
     if (is_escape(key)) {
-      line.write("+++", true);
-      line.write("AT Z", true);
+      hang_up(machine, line);
       state.opening_flag = kOtherSideOpens;
       return CallOutcome::back_to_menu;
     }

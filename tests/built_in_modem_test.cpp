@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/memory_network.h"
@@ -49,6 +50,13 @@ class ModemTest : public ::testing::Test {
     network.set_host("peer.example", HostAnswer::answers);
     EXPECT_TRUE(send("ATDT peer.example\r").ends_with(kConnect));
     return network.calls().back()->peer;
+  }
+  // A caller on the listening port, seen by the modem as it arrives.
+  std::shared_ptr<MemoryPeer> ring_in() {
+    auto caller = network.call_in(kListenPort);
+    EXPECT_NE(caller, nullptr) << "nobody listens";
+    modem.service(now_ms);
+    return caller;
   }
   // "+++" after a second's silence.
   std::string escape() {
@@ -127,8 +135,8 @@ TEST_F(ModemTest, NumericAnswersAreOneDigitAndACarriageReturn) {
   EXPECT_EQ(advance(kNoAnswerMs), "8\r");
 
   ASSERT_EQ(send("ATS0=1\r"), "0\r");
-  ASSERT_NE(network.call_in(kListenPort), nullptr);
-  EXPECT_EQ(advance(1), "2\r1\r");
+  ASSERT_NE(ring_in(), nullptr);
+  EXPECT_EQ(advance(kFirstRingMs), "2\r1\r");
 }
 
 TEST_F(ModemTest, QuietModemSaysNothingButStillWorks) {
@@ -325,6 +333,57 @@ TEST_F(ModemTest, PlusesAfterASecondOfSilenceReturnToCommandModeAtOnce) {
   EXPECT_FALSE(modem.take_drop());
 }
 
+struct EscapeCase {
+  const char* name;
+  // Data the program writes first, at once after "CONNECT".
+  const char* data;
+  double silence_ms;
+  bool escapes;
+};
+
+void PrintTo(const EscapeCase& escape_case, std::ostream* out) {
+  *out << escape_case.name;
+}
+
+class EscapeAfterConnect : public ModemTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+// The dial command was written a moment ago: only the call's data counts for the silence.
+TEST_P(EscapeAfterConnect, SilenceIsCountedFromTheCallsDataOnly) {
+  echo_off();
+  const auto peer = dial_peer();
+  const std::string data = GetParam().data;
+  if (!data.empty()) {
+    ASSERT_EQ(send(data), "");
+  }
+  now_ms += GetParam().silence_ms;
+  EXPECT_EQ(send("+++"), GetParam().escapes ? kOk : "");
+  EXPECT_EQ(advance(kEscapeGuardMs), "");
+  EXPECT_EQ(peer->take_received(), data + (GetParam().escapes ? "" : "+++"));
+  EXPECT_TRUE(modem.in_call());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInModem, EscapeAfterConnect,
+    ::testing::Values(EscapeCase{"FirstBytesOfTheCall", "", 0, true},
+                      EscapeCase{"RightAfterData", "PLAY\r", 0, false},
+                      EscapeCase{"WithinASecondOfData", "PLAY\r", kEscapeGuardMs - 1, false},
+                      EscapeCase{"ASecondAfterData", "PLAY\r", kEscapeGuardMs, true}),
+    [](const ::testing::TestParamInfo<EscapeCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST_F(ModemTest, CommandsJustBeforeAnAnsweredCallDoNotDelayItsEscape) {
+  echo_off();
+  ASSERT_EQ(send("ATS0=2\r"), kOk);
+  const auto caller = ring_in();
+  ASSERT_EQ(advance(kFirstRingMs), kRing);
+  now_ms += kRingIntervalMs - 1;
+  ASSERT_EQ(send("AT\r"), kOk);
+  ASSERT_EQ(advance(1), kRing + kConnect);
+  EXPECT_EQ(send("+++"), kOk);
+  EXPECT_EQ(caller->take_received(), "");
+}
+
 TEST_F(ModemTest, PlusesWithoutSilenceBeforeThemAreData) {
   echo_off();
   const auto peer = dial_peer();
@@ -416,9 +475,9 @@ TEST_F(ModemTest, AnswersOnTheFirstRingAndRefusesASecondCaller) {
   echo_off();
   ASSERT_EQ(send("AT S0 = 1\r"), kOk);
   EXPECT_TRUE(network.listening_on(kListenPort));
-  const auto caller = network.call_in(kListenPort);
+  const auto caller = ring_in();
   ASSERT_NE(caller, nullptr);
-  EXPECT_EQ(advance(1), kRing + kConnect);
+  EXPECT_EQ(advance(kFirstRingMs), kRing + kConnect);
   EXPECT_EQ(modem.call_direction(), CallDirection::answered);
   EXPECT_FALSE(network.listening_on(kListenPort));
   EXPECT_EQ(network.call_in(kListenPort), nullptr);
@@ -432,8 +491,9 @@ TEST_F(ModemTest, AnswersOnTheFirstRingAndRefusesASecondCaller) {
 TEST_F(ModemTest, ThreeRingsASecondApartThenConnectWithTheCallersEarlyBytes) {
   echo_off();
   ASSERT_EQ(send("ATS0=3\r"), kOk);
-  const auto caller = network.call_in(kListenPort);
+  const auto caller = ring_in();
   caller->send("EARLY");
+  EXPECT_EQ(advance(kFirstRingMs - 1), "");
   EXPECT_EQ(advance(1), kRing);
   EXPECT_EQ(advance(kRingIntervalMs - 1), "");
   EXPECT_EQ(advance(1), kRing);
@@ -446,9 +506,9 @@ TEST_F(ModemTest, ThreeRingsASecondApartThenConnectWithTheCallersEarlyBytes) {
 TEST_F(ModemTest, SecondCallerWhileRingingIsHungUpOn) {
   echo_off();
   ASSERT_EQ(send("ATS0=3\r"), kOk);
-  const auto first = network.call_in(kListenPort);
-  ASSERT_EQ(advance(1), kRing);
-  const auto second = network.call_in(kListenPort);
+  const auto first = ring_in();
+  ASSERT_EQ(advance(kFirstRingMs), kRing);
+  const auto second = ring_in();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(advance(1), "");
   EXPECT_TRUE(second->modem_hung_up());
@@ -460,8 +520,8 @@ TEST_F(ModemTest, SecondCallerWhileRingingIsHungUpOn) {
 TEST_F(ModemTest, CallerWhoGivesUpStopsTheRinging) {
   echo_off();
   ASSERT_EQ(send("ATS0=3\r"), kOk);
-  const auto caller = network.call_in(kListenPort);
-  ASSERT_EQ(advance(1), kRing);
+  const auto caller = ring_in();
+  ASSERT_EQ(advance(kFirstRingMs), kRing);
   caller->hang_up();
   EXPECT_EQ(advance(kRingIntervalMs), "");
   EXPECT_EQ(advance(5 * kRingIntervalMs), "");
@@ -472,8 +532,8 @@ TEST_F(ModemTest, CallerWhoGivesUpStopsTheRinging) {
 TEST_F(ModemTest, AnswerCommandTakesARingingCallAtOnce) {
   echo_off();
   ASSERT_EQ(send("ATS0=5\r"), kOk);
-  network.call_in(kListenPort);
-  ASSERT_EQ(advance(1), kRing);
+  ring_in();
+  ASSERT_EQ(advance(kFirstRingMs), kRing);
   EXPECT_EQ(send("ATA\r"), kConnect);
   EXPECT_EQ(modem.call_direction(), CallDirection::answered);
 }
@@ -483,8 +543,8 @@ TEST_F(ModemTest, ResetHangUpAndZeroRingsStopListening) {
   for (const char* command : {"ATZ\r", "ATH\r", "ATS0=0\r", "AT&F\r"}) {
     ASSERT_TRUE(send("ATE0S0=2\r").ends_with(kOk));
     ASSERT_TRUE(network.listening_on(kListenPort));
-    const auto caller = network.call_in(kListenPort);
-    ASSERT_EQ(advance(1), kRing);
+    const auto caller = ring_in();
+    ASSERT_EQ(advance(kFirstRingMs), kRing);
     send(command);
     EXPECT_FALSE(network.listening_on(kListenPort)) << command;
     EXPECT_TRUE(caller->modem_hung_up()) << command;
@@ -493,18 +553,164 @@ TEST_F(ModemTest, ResetHangUpAndZeroRingsStopListening) {
   }
 }
 
-TEST_F(ModemTest, KeepsAnsweringAfterACallEnds) {
+// --- Callers that do not stay, and the end of a call. ---
+
+TEST_F(ModemTest, CallersGoneWithinTheirFirstSecondLeaveNoTrace) {
   echo_off();
   ASSERT_EQ(send("ATS0=1\r"), kOk);
-  const auto first = network.call_in(kListenPort);
-  ASSERT_EQ(advance(1), kRing + kConnect);
-  first->hang_up();
+  // A probe that closes at once, slower ones, one that says something first, and a scan of
+  // a hundred quick connections.
+  for (const double gone_after_ms : {0.0, 1.0, 500.0, kFirstRingMs - 1}) {
+    const auto caller = ring_in();
+    ASSERT_NE(caller, nullptr) << gone_after_ms;
+    caller->send("GET / HTTP/1.0\r\n");
+    EXPECT_EQ(advance(gone_after_ms), "") << gone_after_ms;
+    caller->hang_up();
+    EXPECT_EQ(advance(1), "") << gone_after_ms;
+    EXPECT_TRUE(caller->modem_hung_up()) << gone_after_ms;
+  }
+  for (int scan = 0; scan < 100; ++scan) {
+    const auto probe = ring_in();
+    ASSERT_NE(probe, nullptr) << scan;
+    advance(2);
+    probe->hang_up();
+    ASSERT_EQ(advance(2), "") << scan;
+  }
+  EXPECT_EQ(advance(5 * kRingIntervalMs), "");
+  EXPECT_FALSE(modem.take_drop());
+  EXPECT_EQ(send("ATS1?\r"), "\r\n000\r\n" + kOk);
+
+  // The wait goes on: a caller who stays rings after a second and is answered, and none of
+  // the probes' bytes reach the program.
+  ASSERT_TRUE(network.listening_on(kListenPort));
+  const auto caller = ring_in();
+  ASSERT_NE(caller, nullptr);
+  caller->send("PLAY\r");
+  EXPECT_EQ(advance(kFirstRingMs - 1), "");
+  EXPECT_EQ(advance(1), kRing + kConnect + "PLAY\r");
+}
+
+TEST_F(ModemTest, CallerWhoStaysASecondAndThenHangsUpIsALostLine) {
+  echo_off();
+  ASSERT_EQ(send("ATS0=1\r"), kOk);
+  const auto caller = ring_in();
+  ASSERT_EQ(advance(kFirstRingMs), kRing + kConnect);
+  caller->hang_up();
   EXPECT_EQ(advance(1), "");
   EXPECT_TRUE(modem.take_drop());
   EXPECT_EQ(said(), kNoCarrier);
+}
+
+enum class CallStart { answered, dialled };
+enum class CallEnd { remote_hang_up, broken_line, escape_and_hang_up, escape_and_reset };
+
+struct CallEndCase {
+  const char* name;
+  CallStart start;
+  CallEnd end;
+};
+
+void PrintTo(const CallEndCase& end_case, std::ostream* out) {
+  *out << end_case.name;
+}
+
+class AfterACall : public ModemTest, public ::testing::WithParamInterface<CallEndCase> {};
+
+TEST_P(AfterACall, TheModemListensNowhereUntilTheRingCountIsSetAgain) {
+  // Given a modem asked to answer, in a call it answered or placed
+  echo_off();
+  ASSERT_EQ(send("ATS0=1\r"), kOk);
+  std::shared_ptr<MemoryPeer> peer;
+  if (GetParam().start == CallStart::answered) {
+    peer = ring_in();
+    ASSERT_EQ(advance(kFirstRingMs), kRing + kConnect);
+  } else {
+    peer = dial_peer();
+  }
+  ASSERT_TRUE(modem.in_call());
+
+  // When the call ends
+  switch (GetParam().end) {
+    case CallEnd::remote_hang_up:
+      peer->hang_up();
+      EXPECT_EQ(advance(1), "");
+      EXPECT_TRUE(modem.take_drop());
+      EXPECT_EQ(said(), kNoCarrier);
+      break;
+    case CallEnd::broken_line:
+      peer->break_line();
+      EXPECT_EQ(send(" 95 \r"), "");
+      EXPECT_TRUE(modem.take_drop());
+      EXPECT_EQ(said(), kNoCarrier);
+      break;
+    case CallEnd::escape_and_hang_up:
+      EXPECT_EQ(escape(), kOk);
+      EXPECT_EQ(send("ATH\r"), kOk);
+      break;
+    case CallEnd::escape_and_reset:
+      now_ms += kEscapeGuardMs;
+      EXPECT_EQ(send("+++\rAT Z\r"), kOk + kOk);
+      echo_off();
+      break;
+  }
+  ASSERT_FALSE(modem.in_call());
+
+  // Then nobody can call in, however long the program takes to notice
+  EXPECT_FALSE(modem.listening());
+  EXPECT_FALSE(network.listening_on(kListenPort));
+  EXPECT_EQ(network.call_in(kListenPort), nullptr);
+  EXPECT_EQ(advance(10 * kRingIntervalMs), "");
+  EXPECT_FALSE(network.listening_on(kListenPort));
+
+  // And setting the ring count again answers the next caller
+  ASSERT_EQ(send("AT S0 = 1\r"), kOk);
   EXPECT_TRUE(network.listening_on(kListenPort));
-  ASSERT_NE(network.call_in(kListenPort), nullptr);
-  EXPECT_EQ(advance(1), kRing + kConnect);
+  ASSERT_NE(ring_in(), nullptr);
+  EXPECT_EQ(advance(kFirstRingMs), kRing + kConnect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInModem, AfterACall,
+    ::testing::Values(
+        CallEndCase{"AnsweredRemoteHangUp", CallStart::answered, CallEnd::remote_hang_up},
+        CallEndCase{"AnsweredBrokenLine", CallStart::answered, CallEnd::broken_line},
+        CallEndCase{"AnsweredHangUp", CallStart::answered, CallEnd::escape_and_hang_up},
+        CallEndCase{"AnsweredReset", CallStart::answered, CallEnd::escape_and_reset},
+        CallEndCase{"DialledRemoteHangUp", CallStart::dialled, CallEnd::remote_hang_up},
+        CallEndCase{"DialledBrokenLine", CallStart::dialled, CallEnd::broken_line},
+        CallEndCase{"DialledHangUp", CallStart::dialled, CallEnd::escape_and_hang_up}),
+    [](const ::testing::TestParamInfo<CallEndCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST_F(ModemTest, DialThatMakesNoCallListensAgainWhenAnsweringWasAskedFor) {
+  echo_off();
+  network.set_host("busy.example", HostAnswer::refuses);
+  network.set_host("silent.example", HostAnswer::never_answers);
+  ASSERT_EQ(send("ATS0=1\r"), kOk);
+  struct Dial {
+    const char* host;
+    double wait_ms;
+    const char* abort;
+    std::string result;
+  };
+  for (const Dial& dial :
+       {Dial{"busy.example", 0, "", kNoCarrier}, Dial{"nowhere.example", 0, "", kNoCarrier},
+        Dial{"silent.example", kNoAnswerMs, "", kNoAnswer},
+        Dial{"silent.example", 500, "x", kNoCarrier}}) {
+    std::string said_back = send(std::string("ATDT ") + dial.host + "\r");
+    if (said_back.empty()) {
+      EXPECT_FALSE(network.listening_on(kListenPort)) << dial.host << ": listening while dialling";
+      said_back = advance(dial.wait_ms);
+      if (*dial.abort != '\0') {
+        said_back += send(dial.abort);
+      }
+    }
+    EXPECT_EQ(said_back, dial.result) << dial.host;
+    EXPECT_TRUE(network.listening_on(kListenPort)) << dial.host;
+  }
+  ASSERT_NE(ring_in(), nullptr);
+  EXPECT_EQ(advance(kFirstRingMs), kRing + kConnect);
 }
 
 TEST_F(ModemTest, AnsweringAskedForInACallStartsAfterIt) {
@@ -539,6 +745,125 @@ TEST_F(ModemTest, NoPortToListenOnMakesTheRingCountAnError) {
   EXPECT_EQ(portless.take_output(portless.output_before_drop()), "ATE0\r" + kOk + kError);
   ASSERT_EQ(portless_reports.size(), 1U);
   EXPECT_FALSE(network.listening_on(0));
+}
+
+// --- What the modem tells the player (the window's title). ---
+
+TEST_F(ModemTest, ListeningNamesTheAddressesACallerCanDialUntilACallComes) {
+  echo_off();
+  network.set_local_addresses({"192.168.1.10", "2001:db8::5"});
+  EXPECT_EQ(modem.status(), "");
+  ASSERT_EQ(send("AT S0 = 1\r"), kOk);
+  const std::string addresses = "192.168.1.10:6401, [2001:db8::5]:6401";
+  EXPECT_EQ(modem.status(), addresses);
+  // A probe that goes changes nothing; a caller who rings and is answered ends it.
+  ring_in()->hang_up();
+  advance(1);
+  EXPECT_EQ(modem.status(), addresses);
+  const auto caller = ring_in();
+  ASSERT_EQ(advance(kFirstRingMs), kRing + kConnect);
+  EXPECT_EQ(modem.status(), "");
+  caller->hang_up();
+  advance(1);
+  EXPECT_EQ(modem.status(), "") << "after the call nobody can call in";
+}
+
+TEST_F(ModemTest, ListeningStatusWithoutAddressesOrWithManyOfThem) {
+  echo_off();
+  ASSERT_EQ(send("ATS0=1\r"), kOk);
+  EXPECT_EQ(modem.status(), "no network address, port 6401");
+  ASSERT_EQ(send("ATS0=0\r"), kOk);
+  EXPECT_EQ(modem.status(), "");
+  network.set_local_addresses({"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"});
+  ASSERT_EQ(send("ATS0=1\r"), kOk);
+  EXPECT_EQ(modem.status(), "10.0.0.1:6401, 10.0.0.2:6401, 10.0.0.3:6401, 10.0.0.4:6401, ...");
+}
+
+TEST_F(ModemTest, StatusSaysWhyNoCallCanComeUntilTheReset) {
+  echo_off();
+  network.occupy(kListenPort);
+  ASSERT_EQ(send("AT S0 = 1\r"), kError);
+  EXPECT_EQ(modem.status(), "port 6401 is taken");
+  EXPECT_EQ(advance(5000), "");
+  EXPECT_EQ(modem.status(), "port 6401 is taken");
+  ASSERT_EQ(send("AT Z\r"), kOk);
+  EXPECT_EQ(modem.status(), "");
+
+  BuiltInModem portless(network, 0, [](const std::string&) {});
+  portless.write("AT S0 = 1\r", now_ms);
+  EXPECT_EQ(portless.status(), "no valid port to answer calls on");
+}
+
+struct DialStatusCase {
+  const char* name;
+  std::string dial_string;
+  // How long the call takes to fail; the status while it is placed, and after.
+  double fails_after_ms;
+  std::string calling;
+  std::string failed;
+};
+
+void PrintTo(const DialStatusCase& dial_case, std::ostream* out) {
+  *out << dial_case.name;
+}
+
+class DialStatus : public ModemTest, public ::testing::WithParamInterface<DialStatusCase> {};
+
+TEST_P(DialStatus, CallingThenWhyTheCallFailedUntilTheNextDialOrReset) {
+  echo_off();
+  network.set_host("busy.example", HostAnswer::refuses);
+  network.set_host("silent.example", HostAnswer::never_answers);
+  network.set_host("peer.example", HostAnswer::answers);
+  const DialStatusCase& dial = GetParam();
+  const std::string first = send("ATDT " + dial.dial_string + "\r");
+  if (dial.fails_after_ms > 0) {
+    ASSERT_EQ(first, "");
+    EXPECT_EQ(modem.status(), dial.calling);
+    advance(dial.fails_after_ms);
+  }
+  EXPECT_EQ(modem.status(), dial.failed);
+  // It stays while the player waits and the modem is spoken to,
+  EXPECT_EQ(advance(60000), "");
+  ASSERT_EQ(send("AT\r"), kOk);
+  EXPECT_EQ(modem.status(), dial.failed);
+  // until the next dial, or a reset
+  ASSERT_EQ(send("ATDT peer.example\r"), kConnect);
+  EXPECT_EQ(modem.status(), "") << "in a call";
+  ASSERT_EQ(escape(), kOk);
+  ASSERT_EQ(send("ATH\r"), kOk);
+  ASSERT_EQ(send("ATDT " + dial.dial_string + "\r"), first);
+  advance(dial.fails_after_ms);
+  EXPECT_EQ(modem.status(), dial.failed);
+  ASSERT_EQ(send("ATZ\r"), kOk);
+  EXPECT_EQ(modem.status(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInModem, DialStatus,
+    ::testing::Values(DialStatusCase{"NoAnswer", "silent.example", kNoAnswerMs,
+                                     "calling silent.example...", "no answer"},
+                      DialStatusCase{"NoAnswerOnAnotherPort", "silent.example:7000", kNoAnswerMs,
+                                     "calling silent.example:7000...", "no answer"},
+                      DialStatusCase{"Refused", "busy.example", 0, "", "refused"},
+                      DialStatusCase{"NoSuchHost", "nowhere.example", 0, "", "no such host"},
+                      DialStatusCase{"NoAddressAtAll", "4155551234", 0, "", "no such host"}),
+    [](const ::testing::TestParamInfo<DialStatusCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST_F(ModemTest, CallingNamesTheAddressAsItWouldBeDialledAndAnAbortClearsIt) {
+  echo_off();
+  network.set_host("::1", HostAnswer::never_answers);
+  network.set_host("192.168.1.10", HostAnswer::never_answers);
+  for (const auto& [dialled, named] :
+       {std::pair<std::string, std::string>{"[::1]:7000", "calling [::1]:7000..."},
+        {"192168001010", "calling 192.168.1.10..."}}) {
+    ASSERT_EQ(send("ATDT" + dialled + "\r"), "");
+    EXPECT_EQ(modem.status(), named);
+    // A byte from the program abandons the call: nothing failed.
+    ASSERT_EQ(send("x"), kNoCarrier);
+    EXPECT_EQ(modem.status(), "");
+  }
 }
 
 // --- What the modem holds for a program that does not read. ---
@@ -588,16 +913,19 @@ TEST_F(ModemTest, EscapesAndReturnsHoldNoMoreThanTheLimitWhileNothingIsTaken) {
 
 TEST_F(ModemTest, RingingCallerIsHeldBackWhileTheLastCallsBytesAreNotTaken) {
   echo_off();
-  ASSERT_EQ(send("ATS0=2\r"), kOk);
   const auto first = dial_peer();
   first->send(lettered_bytes(kModemOutputLimit));
   first->hang_up();
   modem.service(now_ms);
+  // The program asks for answering again before it has read the last call's bytes.
+  modem.write("ATS0=2\r", now_ms);
   ASSERT_TRUE(network.listening_on(kListenPort));
   const auto caller = network.call_in(kListenPort);
   ASSERT_NE(caller, nullptr);
   const std::string early = lettered_bytes(kModemOutputLimit / 2);
   caller->send(early);
+  modem.service(now_ms);
+  now_ms += kFirstRingMs;
   modem.service(now_ms);
   now_ms += kRingIntervalMs;
   modem.service(now_ms);
@@ -605,7 +933,7 @@ TEST_F(ModemTest, RingingCallerIsHeldBackWhileTheLastCallsBytesAreNotTaken) {
 
   EXPECT_EQ(said(), lettered_bytes(kModemOutputLimit));
   EXPECT_TRUE(modem.take_drop());
-  EXPECT_EQ(said(), kNoCarrier + kRing + kRing + kConnect);
+  EXPECT_EQ(said(), kNoCarrier + kOk + kRing + kRing + kConnect);
   EXPECT_EQ(advance(1), early);
 }
 

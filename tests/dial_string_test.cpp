@@ -75,5 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
+TEST(DialString, AddressesAreWrittenAsACallerDialsThem) {
+  EXPECT_EQ(address_with_port("192.168.1.10", 6400), "192.168.1.10:6400");
+  EXPECT_EQ(address_with_port("2001:db8::5", 6400), "[2001:db8::5]:6400");
+  // The default port goes without saying; an IPv6 address then needs no brackets.
+  EXPECT_EQ(dial_address_text({"peer.example.net", 6400}), "peer.example.net");
+  EXPECT_EQ(dial_address_text({"peer.example.net", 7000}), "peer.example.net:7000");
+  EXPECT_EQ(dial_address_text({"::1", 6400}), "::1");
+  EXPECT_EQ(dial_address_text({"::1", 7000}), "[::1]:7000");
+  // What is written dials the same place again.
+  for (const DialAddress& address :
+       {DialAddress{"10.0.0.1", 99}, DialAddress{"::1", 7000}, DialAddress{"2001:db8::5", 6400}}) {
+    EXPECT_EQ(parse_dial_string(dial_address_text(address)), address) << address.host;
+  }
+}
+
 }  // namespace
 }  // namespace vesk

@@ -31,6 +31,9 @@ class FakeModemPort : public LinkPort {
   }
   void drop_carrier() { queue_.mark_carrier_drop(); }
   void set_call_direction(CallDirection direction) { direction_ = direction; }
+  // Plays a real modem on a serial device, whose escape needs a guard time after it.
+  void set_escape_needs_guard_time(bool needed) { escape_needs_guard_time_ = needed; }
+  void set_status(std::string status) { status_ = std::move(status); }
   // Everything the program wrote, and whether it closed the port; it outlives the port,
   // which the platform destroys when the program closes it.
   struct Log {
@@ -58,6 +61,8 @@ class FakeModemPort : public LinkPort {
   bool carrier_dropped() override { return queue_.carrier_dropped(); }
   bool line_lost() override { return queue_.line_lost(); }
   CallDirection call_direction() const override { return direction_; }
+  bool escape_needs_guard_time() const override { return escape_needs_guard_time_; }
+  std::string_view status() const override { return status_; }
   void close() override { log_->closed = true; }
 
  private:
@@ -67,6 +72,8 @@ class FakeModemPort : public LinkPort {
   std::string line_;
   std::shared_ptr<Log> log_ = std::make_shared<Log>();
   CallDirection direction_ = CallDirection::unknown;
+  bool escape_needs_guard_time_ = false;
+  std::string status_;
 };
 
 }  // namespace vesk::testing

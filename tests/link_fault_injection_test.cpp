@@ -300,6 +300,8 @@ class FaultyPort : public LinkPort {
   bool carrier_dropped() override { return inner_->carrier_dropped(); }
   bool line_lost() override { return inner_->line_lost(); }
   CallDirection call_direction() const override { return inner_->call_direction(); }
+  bool escape_needs_guard_time() const override { return inner_->escape_needs_guard_time(); }
+  std::string_view status() const override { return inner_->status(); }
   void close() override { inner_->close(); }
 
  private:

@@ -241,6 +241,77 @@ TEST(LinkSetup, EscWhileDiallingResetsTheModemAndReturnsToTheMenu) {
   EXPECT_EQ(menu_again->cell(13, 30).character, '2');
 }
 
+struct HangUpCase {
+  const char* name;
+  bool real_modem;
+};
+
+void PrintTo(const HangUpCase& hang_up, std::ostream* out) {
+  *out << hang_up.name;
+}
+
+class EscHangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+// A real modem escapes only when its guard time of silence follows "+++": the reset waits for
+// it, and what the modem says meanwhile is read and dropped. The built-in modem needs no wait.
+TEST_P(EscHangUp, ARealModemsResetWaitsOutItsGuardTime) {
+  SetupFixture fixture(
+      [](const std::string& line) { return line == "AT Z" ? std::string("OK\r") : std::string(); });
+  fixture.port->set_escape_needs_guard_time(GetParam().real_modem);
+  fixture.platform.type("1").pause(1000).type("1").type("123\r").pause(2000);
+  fixture.platform.then([&] { fixture.port->send("\r\nOK\r\n"); }).press(kEsc);
+  fixture.platform.pause(3000).press(kEsc);
+  EXPECT_EQ(fixture.run(), 0);
+
+  // The same bytes either way
+  EXPECT_EQ(fixture.log->written, "AT Z\rAT DT 123\r+++\rAT Z\r");
+  double pluses_at_ms = -1;
+  double next_at_ms = -1;
+  double reset_at_ms = -1;
+  for (const RecordedBytes& record : fixture.platform.line_record()) {
+    if (record.direction != RecordedBytes::Direction::written) {
+      continue;
+    }
+    if (record.bytes.starts_with("+++")) {
+      pluses_at_ms = record.at_ms;
+      if (record.bytes.size() > 3) {
+        next_at_ms = record.at_ms;
+      }
+    } else if (pluses_at_ms >= 0 && next_at_ms < 0) {
+      next_at_ms = record.at_ms;
+    }
+    if (record.bytes.find("AT Z") != std::string::npos && pluses_at_ms >= 0) {
+      reset_at_ms = record.at_ms;
+    }
+  }
+  ASSERT_GE(pluses_at_ms, 0);
+  if (GetParam().real_modem) {
+    // but only after more than a second of silence after "+++"
+    EXPECT_GT(next_at_ms - pluses_at_ms, 1000.0);
+    EXPECT_LT(reset_at_ms - pluses_at_ms, 2000.0) << "the menu comes back promptly";
+    // and what came meanwhile was read and went nowhere
+    std::string taken_meanwhile;
+    for (const RecordedBytes& record : fixture.platform.line_record()) {
+      if (record.direction == RecordedBytes::Direction::taken && record.at_ms > pluses_at_ms &&
+          record.at_ms < next_at_ms) {
+        taken_meanwhile += record.bytes;
+      }
+    }
+    EXPECT_EQ(taken_meanwhile, "\r\nOK\r\n");
+    EXPECT_EQ(fixture.state.connect_collector, "") << "dropped, not collected";
+  } else {
+    EXPECT_EQ(next_at_ms, pluses_at_ms);
+    EXPECT_EQ(reset_at_ms, pluses_at_ms);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkSetup, EscHangUp,
+                         ::testing::Values(HangUpCase{"BuiltInModem", false},
+                                           HangUpCase{"RealModem", true}),
+                         [](const ::testing::TestParamInfo<HangUpCase>& item) {
+                           return std::string(item.param.name);
+                         });
+
 TEST(LinkSetup, KeysWhileWaitingGoToTheModemUnshown) {
   SetupFixture fixture(
       [](const std::string& line) { return line == "AT Z" ? std::string("0\r") : std::string(); });

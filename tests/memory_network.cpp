@@ -18,6 +18,9 @@ class MemoryConnection : public ModemConnection {
   Received receive(std::size_t limit) override {
     pipe_->largest_receive = std::max(pipe_->largest_receive, limit);
     Received received;
+    if (pipe_->broken) {
+      return received;
+    }
     const std::size_t count = std::min(limit, pipe_->to_modem.size());
     received.bytes = pipe_->to_modem.substr(0, count);
     pipe_->to_modem.erase(0, count);
@@ -27,7 +30,7 @@ class MemoryConnection : public ModemConnection {
   }
 
   std::optional<std::size_t> send(std::string_view bytes) override {
-    if (pipe_->peer_closed) {
+    if (pipe_->peer_closed || pipe_->broken) {
       return std::nullopt;
     }
     const std::size_t room =
@@ -65,8 +68,8 @@ class MemoryCall : public OutgoingCall {
     taken_ = true;
     return std::make_unique<MemoryConnection>(pipe_);
   }
-  std::string failure() const override {
-    return placed_->known ? "Connection refused" : "name not found";
+  CallFailure failure() const override {
+    return placed_->known ? CallFailure::refused : CallFailure::no_such_host;
   }
 
   void set_pipe(std::shared_ptr<MemoryPipe> pipe) { pipe_ = std::move(pipe); }
@@ -89,6 +92,7 @@ struct MemoryNetwork::World {
   std::vector<std::shared_ptr<PlacedCall>> calls;
   std::shared_ptr<ListenerMap> listeners = std::make_shared<ListenerMap>();
   std::set<int> occupied;
+  std::vector<std::string> local_addresses;
 };
 
 namespace {
@@ -163,6 +167,14 @@ void MemoryNetwork::occupy(int port) {
   world_->occupied.insert(port);
 }
 
+void MemoryNetwork::set_local_addresses(std::vector<std::string> addresses) {
+  world_->local_addresses = std::move(addresses);
+}
+
+std::vector<std::string> MemoryNetwork::local_addresses() {
+  return world_->local_addresses;
+}
+
 std::unique_ptr<OutgoingCall> MemoryNetwork::call(const std::string& host, int port) {
   auto placed = std::make_shared<PlacedCall>();
   placed->host = host;
@@ -186,6 +198,7 @@ ListenResult MemoryNetwork::listen(int port) {
   ListenResult result;
   if (world_->occupied.count(port) > 0 || world_->listeners->count(port) > 0) {
     result.reason = "Address already in use";
+    result.failure = ListenFailure::port_taken;
     return result;
   }
   result.listener = std::make_unique<MemoryListener>(world_->listeners, port);

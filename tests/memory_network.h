@@ -34,6 +34,8 @@ struct MemoryPipe {
   std::string to_peer;
   bool modem_closed = false;
   bool peer_closed = false;
+  // The line went dead without a word: nothing more arrives and sends fail.
+  bool broken = false;
   // How much of the peer's side may be waiting unread before the modem's sends stall.
   std::size_t peer_window = std::numeric_limits<std::size_t>::max();
   // The most the modem asked for in one receive.
@@ -49,6 +51,7 @@ class MemoryPeer {
   // What the modem sent, taken.
   std::string take_received();
   void hang_up() { pipe_->peer_closed = true; }
+  void break_line() { pipe_->broken = true; }
   void set_window(std::size_t bytes) { pipe_->peer_window = bytes; }
   bool modem_hung_up() const { return pipe_->modem_closed; }
   // Bytes sent that the modem has not read yet.
@@ -84,9 +87,12 @@ class MemoryNetwork : public ModemNetwork {
   bool listening_on(int port) const;
   // Makes `port` unusable for listening, as one in use by another program.
   void occupy(int port);
+  // The addresses the machine is reached by (none unless set).
+  void set_local_addresses(std::vector<std::string> addresses);
 
   std::unique_ptr<OutgoingCall> call(const std::string& host, int port) override;
   ListenResult listen(int port) override;
+  std::vector<std::string> local_addresses() override;
 
  private:
   struct World;

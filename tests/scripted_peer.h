@@ -124,6 +124,8 @@ class ScriptedPeer : public LinkPort {
   bool carrier_dropped() override { return queue_.carrier_dropped(); }
   bool line_lost() override { return queue_.line_lost(); }
   CallDirection call_direction() const override { return CallDirection::unknown; }
+  bool escape_needs_guard_time() const override { return false; }
+  std::string_view status() const override { return {}; }
   void close() override { log_->closed = true; }
 
  private:

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -13,9 +14,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/transport/built_in_modem_port.h"
 #include "link/transport/input_queue.h"
+#include "link/transport/tcp_network.h"
 #include "tests/loopback_tcp.h"
 
 namespace vesk {
@@ -186,6 +189,28 @@ TEST(TcpModem, NameLookupAbandonedByAKeyLeavesNothingBehind) {
   ASSERT_TRUE(pump_until([&] { return side->read.ends_with(kOk); }, {side.get()})) << side->read;
   EXPECT_EQ(side->read, "ATE0\r" + kOk + kNoCarrier + kOk);
   side.reset();
+}
+
+TEST(TcpModem, LocalAddressesAreTheMachinesOwnWithoutLoopbackOrLinkLocal) {
+  TcpNetwork network;
+  const std::vector<std::string> addresses = network.local_addresses();
+  bool ipv6_seen = false;
+  for (const std::string& address : addresses) {
+    const bool ipv6 = address.find(':') != std::string::npos;
+    EXPECT_FALSE(ipv6_seen && !ipv6) << "IPv4 addresses come first: " << address;
+    ipv6_seen = ipv6_seen || ipv6;
+    in6_addr ipv6_address{};
+    in_addr ipv4_address{};
+    if (ipv6) {
+      ASSERT_EQ(::inet_pton(AF_INET6, address.c_str(), &ipv6_address), 1) << address;
+      EXPECT_FALSE(IN6_IS_ADDR_LOOPBACK(&ipv6_address)) << address;
+      EXPECT_FALSE(IN6_IS_ADDR_LINKLOCAL(&ipv6_address)) << address;
+    } else {
+      ASSERT_EQ(::inet_pton(AF_INET, address.c_str(), &ipv4_address), 1) << address;
+      EXPECT_NE(address.rfind("127.", 0), 0U) << address;
+    }
+    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), address), 1) << address;
+  }
 }
 
 TEST(TcpModem, PortInUseMakesTheRingCountAnError) {

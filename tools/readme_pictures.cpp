@@ -54,6 +54,8 @@ class EchoingModem : public LinkPort {
   bool carrier_dropped() override { return false; }
   bool line_lost() override { return false; }
   CallDirection call_direction() const override { return CallDirection::unknown; }
+  bool escape_needs_guard_time() const override { return false; }
+  std::string_view status() const override { return {}; }
   void close() override {}
 
  private:

@@ -31,6 +31,8 @@ class HeadlessPlatform::RecordingPort : public LinkPort {
   bool carrier_dropped() override { return inner_->carrier_dropped(); }
   bool line_lost() override { return inner_->line_lost(); }
   CallDirection call_direction() const override { return inner_->call_direction(); }
+  bool escape_needs_guard_time() const override { return inner_->escape_needs_guard_time(); }
+  std::string_view status() const override { return inner_->status(); }
   void close() override { inner_->close(); }
 
  private:
@@ -222,7 +224,13 @@ void HeadlessPlatform::start_program(std::string_view name) {
   throw ProgramStarted{std::string(name)};
 }
 
+void HeadlessPlatform::show_status(std::string_view message) {
+  statuses_.push_back(RecordedStatus{std::string(message), now_ms_});
+  title_.set_status(message);
+}
+
 void HeadlessPlatform::show_last_words(const Screen& screen) {
+  title_.set_waiting_for_key(true);
   last_words_.clear();
   for (int row = 1; row <= kTextRows; ++row) {
     std::string line;

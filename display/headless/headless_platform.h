@@ -14,6 +14,7 @@
 #include "display/key_buffer.h"
 #include "display/platform.h"
 #include "display/png_image.h"
+#include "display/window_title.h"
 
 namespace vesk {
 
@@ -35,6 +36,12 @@ struct RecordedBytes {
   enum class Direction { written, taken };
   Direction direction = Direction::written;
   std::string bytes;
+  double at_ms = 0;
+};
+
+// A status the program put in the window's title, and the virtual time it came.
+struct RecordedStatus {
+  std::string message;
   double at_ms = 0;
 };
 
@@ -96,6 +103,11 @@ class HeadlessPlatform : public Platform {
   std::string bytes_written() const;
   std::string bytes_taken() const;
   int key_polls() const { return key_polls_; }
+  // Every status shown, in order (an empty message took the last one away).
+  const std::vector<RecordedStatus>& statuses() const { return statuses_; }
+  // What the window's title would show after the program's name now; empty for the name
+  // alone. Once last words are shown it says that a key closes the window.
+  std::string title_message() const { return title_.message(now_ms_); }
 
   // --- Platform. ---
   void attach_screen(const Screen& screen) override { screen_ = &screen; }
@@ -108,6 +120,7 @@ class HeadlessPlatform : public Platform {
   void wait_for_tones() override;
   [[noreturn]] void start_program(std::string_view name) override;
   void show_last_words(const Screen& screen) override;
+  void show_status(std::string_view message) override;
   double elapsed_ms() override { return now_ms_; }
 
  protected:
@@ -140,6 +153,8 @@ class HeadlessPlatform : public Platform {
   int key_polls_ = 0;
   std::map<int, std::unique_ptr<LinkPort>> attached_ports_;
   std::vector<RecordedBytes> line_record_;
+  std::vector<RecordedStatus> statuses_;
+  WindowTitle title_{""};
   std::optional<double> time_limit_ms_;
 };
 

@@ -508,4 +508,9 @@ void SdlPlatform::show_last_words(const Screen& screen) {
   state.update_title(state.now_ms());
 }
 
+void SdlPlatform::show_status(std::string_view message) {
+  state_->title.set_status(message);
+  state_->update_title(state_->now_ms());
+}
+
 }  // namespace vesk

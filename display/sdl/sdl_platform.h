@@ -28,6 +28,7 @@ class SdlPlatform : public Platform {
   void wait_for_tones() override;
   [[noreturn]] void start_program(std::string_view name) override;
   void show_last_words(const Screen& screen) override;
+  void show_status(std::string_view message) override;
   double elapsed_ms() override;
 
  protected:

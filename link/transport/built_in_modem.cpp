@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <vector>
 
 namespace vesk {
 namespace {
@@ -11,11 +13,27 @@ constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kBackspace = 8;
 constexpr int kRegisterLimit = 255;
+// The most addresses the status names; a title has room for a few.
+constexpr std::size_t kStatusAddressLimit = 4;
 
 // S0 rings before answering (none), S1 rings counted, S2 escape character, S3 line end, S4 line
 // feed, S5 backspace, S6–S12 waits; only S0 and S1 act here, the rest are kept for reading.
 constexpr std::array<int, kRegisterCount> kFactoryRegisters = {0,  0, 43, 13, 10, 8, 2,
                                                                30, 2, 6,  7,  70, 50};
+
+const char* call_failure_words(CallFailure failure) {
+  switch (failure) {
+    case CallFailure::refused:
+      return "refused";
+    case CallFailure::no_such_host:
+      return "no such host";
+    case CallFailure::unreachable:
+      return "unreachable";
+    case CallFailure::no_answer:
+      return "no answer";
+  }
+  return "refused";
+}
 
 const char* result_word(ModemResult code) {
   switch (code) {
@@ -119,6 +137,7 @@ void BuiltInModem::write(std::string_view bytes, double now_ms) {
         // The byte is taken as the abort and is not a command.
         dialling_.reset();
         mode_ = Mode::command;
+        status_.clear();
         result(ModemResult::no_carrier);
         resume_listening();
         break;
@@ -130,7 +149,6 @@ void BuiltInModem::write(std::string_view bytes, double now_ms) {
         command_byte(value, now_ms);
         break;
     }
-    last_program_byte_ms_ = now_ms;
   }
   if (connection_ && !to_send_.empty()) {
     move_call_data();
@@ -138,7 +156,7 @@ void BuiltInModem::write(std::string_view bytes, double now_ms) {
 }
 
 void BuiltInModem::service(double now_ms) {
-  if (mode_ == Mode::data && pluses_held_ > 0 && now_ms - last_program_byte_ms_ >= kEscapeGuardMs) {
+  if (mode_ == Mode::data && pluses_held_ > 0 && data_silence_ms(now_ms) >= kEscapeGuardMs) {
     release_pluses();  // "+" or "++" and then silence: plain data after all
   }
   follow_dial(now_ms);
@@ -180,6 +198,7 @@ bool BuiltInModem::flush() {
 
 void BuiltInModem::shut_down() {
   answering_ = false;
+  status_.clear();
   dialling_.reset();
   if (mode_ == Mode::dialling) {
     mode_ = Mode::command;
@@ -191,8 +210,14 @@ void BuiltInModem::shut_down() {
 
 // --- The program's bytes. ---
 
+double BuiltInModem::data_silence_ms(double now_ms) const {
+  return last_data_byte_ms_ ? now_ms - *last_data_byte_ms_
+                            : std::numeric_limits<double>::infinity();
+}
+
 void BuiltInModem::data_byte(char value, double now_ms) {
-  const double silence_ms = now_ms - last_program_byte_ms_;
+  const double silence_ms = data_silence_ms(now_ms);
+  last_data_byte_ms_ = now_ms;
   if (pluses_held_ > 0 && silence_ms >= kEscapeGuardMs) {
     release_pluses();
   }
@@ -378,6 +403,7 @@ bool BuiltInModem::write_register(int number, int value) {
   if (number == 0) {
     if (value == 0) {
       answering_ = false;
+      status_.clear();
       refuse_caller();
       stop_listening();
     } else if (connection_) {
@@ -401,6 +427,7 @@ void BuiltInModem::factory_settings() {
   quiet_ = false;
   registers_ = kFactoryRegisters;
   answering_ = false;
+  status_.clear();
   refuse_caller();
   stop_listening();
 }
@@ -411,10 +438,12 @@ void BuiltInModem::dial(std::string_view dial_string, double now_ms) {
   refuse_caller();
   const auto address = parse_dial_string(dial_string);
   if (!address) {
+    status_ = call_failure_words(CallFailure::no_such_host);
     result(ModemResult::no_carrier);
     return;
   }
   stop_listening();
+  status_ = "calling " + dial_address_text(*address) + "...";
   dialling_ = network_.call(address->host, address->port);
   dial_started_ms_ = now_ms;
   mode_ = Mode::dialling;
@@ -425,6 +454,7 @@ void BuiltInModem::follow_dial(double now_ms) {
     return;
   }
   const CallProgress progress = dialling_->poll();
+  CallFailure failure = CallFailure::no_answer;
   if (progress == CallProgress::connected) {
     auto connection = dialling_->take_connection();
     dialling_.reset();
@@ -432,13 +462,18 @@ void BuiltInModem::follow_dial(double now_ms) {
       connected(std::move(connection), CallDirection::dialled);
       return;
     }
+    failure = CallFailure::refused;
   } else if (progress == CallProgress::pending && now_ms - dial_started_ms_ < kNoAnswerMs) {
     return;
+  } else if (progress == CallProgress::failed) {
+    failure = dialling_->failure();
   }
   dialling_.reset();
   mode_ = Mode::command;
   result(progress == CallProgress::pending ? ModemResult::no_answer : ModemResult::no_carrier);
   resume_listening();
+  // The failure stays in view until the program dials again or resets the modem.
+  status_ = call_failure_words(failure);
 }
 
 void BuiltInModem::follow_callers(double now_ms) {
@@ -449,7 +484,7 @@ void BuiltInModem::follow_callers(double now_ms) {
       }
       caller_ = std::move(incoming);
       rings_ = 0;
-      next_ring_ms_ = now_ms;
+      next_ring_ms_ = now_ms + kFirstRingMs;
       held_.clear();
     }
   }
@@ -461,7 +496,9 @@ void BuiltInModem::follow_callers(double now_ms) {
     Received received = caller_->receive(room);
     held_ += received.bytes;
     if (received.ended) {
-      refuse_caller();  // the caller gave up: the ringing stops
+      // The caller gave up: the ringing stops, and one gone before its first ring leaves no
+      // trace at all.
+      refuse_caller();
       return;
     }
   }
@@ -486,10 +523,14 @@ void BuiltInModem::answer() {
 void BuiltInModem::connected(std::unique_ptr<ModemConnection> connection, CallDirection direction) {
   stop_listening();
   connection_ = std::move(connection);
+  // This call uses up the answering that S0 asked for.
+  answering_ = false;
+  status_.clear();
   send_failed_ = false;
   direction_ = direction;
   mode_ = Mode::data;
   pluses_held_ = 0;
+  last_data_byte_ms_.reset();
   to_send_.clear();
   result(ModemResult::connect);
   emit(held_);
@@ -533,6 +574,7 @@ void BuiltInModem::carrier_lost() {
   pluses_held_ = 0;
   drops_.push_back(output_taken_ + output_.size());
   mode_ = Mode::command;
+  status_.clear();
   result(ModemResult::no_carrier);
   resume_listening();
 }
@@ -549,7 +591,6 @@ void BuiltInModem::hang_up() {
   held_.clear();
   pluses_held_ = 0;
   mode_ = Mode::command;
-  resume_listening();
 }
 
 void BuiltInModem::refuse_caller() {
@@ -564,20 +605,51 @@ void BuiltInModem::refuse_caller() {
 
 bool BuiltInModem::start_listening() {
   if (listener_) {
+    status_ = listening_status();
     return true;
   }
   if (listen_port_ <= 0 || listen_port_ > 65535) {
     report_("modem: cannot answer calls: no valid TCP port to listen on was set");
+    status_ = "no valid port to answer calls on";
     return false;
   }
   ListenResult opened = network_.listen(listen_port_);
   if (!opened.listener) {
-    report_("modem: cannot answer calls on TCP port " + std::to_string(listen_port_) + ": " +
-            opened.reason);
+    const std::string port = "port " + std::to_string(listen_port_);
+    report_("modem: cannot answer calls on TCP " + port + ": " + opened.reason);
+    switch (opened.failure) {
+      case ListenFailure::port_taken:
+        status_ = port + " is taken";
+        break;
+      case ListenFailure::not_allowed:
+        status_ = port + " is not allowed";
+        break;
+      case ListenFailure::none:
+      case ListenFailure::other:
+        status_ = port + " cannot be opened";
+        break;
+    }
     return false;
   }
   listener_ = std::move(opened.listener);
+  status_ = listening_status();
   return true;
+}
+
+std::string BuiltInModem::listening_status() {
+  const std::vector<std::string> addresses = network_.local_addresses();
+  if (addresses.empty()) {
+    return "no network address, port " + std::to_string(listen_port_);
+  }
+  std::string text;
+  for (std::size_t index = 0; index < addresses.size(); ++index) {
+    if (index == kStatusAddressLimit) {
+      text += ", ...";
+      break;
+    }
+    text += (index == 0 ? "" : ", ") + address_with_port(addresses[index], listen_port_);
+  }
+  return text;
 }
 
 void BuiltInModem::stop_listening() {

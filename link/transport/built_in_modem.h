@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,11 @@ inline constexpr std::size_t kCommandLineLimit = 6 + kHostNameLimit + 6;
 // for it (the output not taken yet and what waits for "CONNECT" together), so the other side's
 // sending is held back by the connection instead of bytes being lost.
 inline constexpr std::size_t kModemOutputLimit = 1024;
-// Silence before "+++", and the most time between its characters.
+// Silence in the call's data before "+++", and the most time between its characters.
 inline constexpr double kEscapeGuardMs = 1000.0;
+// How long an incoming connection must stay up before its first ring: probes and port scans
+// that close sooner never reach the program.
+inline constexpr double kFirstRingMs = 1000.0;
 inline constexpr double kRingIntervalMs = 1000.0;
 inline constexpr double kNoAnswerMs = 30000.0;
 inline constexpr int kRegisterCount = 13;
@@ -76,10 +80,16 @@ class BuiltInModem {
   CallDirection call_direction() const { return direction_; }
   bool in_call() const { return connection_ != nullptr; }
   bool listening() const { return listener_ != nullptr; }
+  // What the modem is doing, for the player, in a few words: the addresses a caller can dial
+  // while it listens, why it cannot listen, the call it is placing, why the last one failed;
+  // empty otherwise (in a call, after a reset).
+  std::string_view status() const { return status_; }
 
  private:
   enum class Mode { command, dialling, data, online_command };
 
+  // How long the program has written no data in this call.
+  double data_silence_ms(double now_ms) const;
   void data_byte(char value, double now_ms);
   void command_byte(char value, double now_ms);
   void release_pluses();
@@ -103,7 +113,10 @@ class BuiltInModem {
   void refuse_caller();
   bool start_listening();
   void stop_listening();
-  // Listens again after a call or a dial when answering is still wanted.
+  // "192.168.1.10:6400, [2001:db8::5]:6400": where callers reach the listening port.
+  std::string listening_status();
+  // Listens again after a dial that made no call, or after a call during which S0 was set,
+  // when answering is still wanted.
   void resume_listening();
 
   void result(ModemResult code);
@@ -119,12 +132,15 @@ class BuiltInModem {
   bool verbose_ = true;
   bool quiet_ = false;
   std::array<int, kRegisterCount> registers_{};
-  // S0 asked for answering and neither H nor Z stopped it since.
+  // S0 asked for answering, no call has been made since, and neither H nor Z stopped it: a
+  // call uses it up, so that nobody can call in before the program has set S0 again.
   bool answering_ = false;
 
   std::string line_;
   bool line_overflowed_ = false;
-  double last_program_byte_ms_ = -kEscapeGuardMs;
+  // When the program last wrote a byte of the call's data; nothing yet in this call counts as a
+  // long silence. Bytes written in command mode never count.
+  std::optional<double> last_data_byte_ms_;
   int pluses_held_ = 0;
 
   std::unique_ptr<OutgoingCall> dialling_;
@@ -141,6 +157,8 @@ class BuiltInModem {
   // What the program wrote in the call that the connection did not take yet.
   std::string to_send_;
   bool send_failed_ = false;
+
+  std::string status_;
 
   std::string output_;
   std::uint64_t output_taken_ = 0;

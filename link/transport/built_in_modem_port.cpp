@@ -41,6 +41,8 @@ class BuiltInModemPort : public LinkPort {
   bool carrier_dropped() override { return queue_.carrier_dropped(); }
   bool line_lost() override { return queue_.line_lost(); }
   CallDirection call_direction() const override { return modem_.call_direction(); }
+  bool escape_needs_guard_time() const override { return false; }
+  std::string_view status() const override { return modem_.status(); }
   void close() override {
     if (closed_) {
       return;

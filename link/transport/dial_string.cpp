@@ -159,4 +159,28 @@ std::optional<DialAddress> parse_dial_string(std::string_view dial_string) {
   return parse_host_and_port(text);
 }
 
+std::string address_with_port(std::string_view host, int port) {
+  const bool ipv6 = host.find(':') != std::string_view::npos;
+  // Appended piece by piece: chains of + on strings draw a false overlap warning from GCC 12
+  // at -O3.
+  std::string text;
+  if (ipv6) {
+    text += '[';
+  }
+  text += host;
+  if (ipv6) {
+    text += ']';
+  }
+  text += ':';
+  text += std::to_string(port);
+  return text;
+}
+
+std::string dial_address_text(const DialAddress& address) {
+  if (address.port == kDefaultDialPort) {
+    return address.host;
+  }
+  return address_with_port(address.host, address.port);
+}
+
 }  // namespace vesk

@@ -28,4 +28,9 @@ struct DialAddress {
 // Where `dial_string` calls, or nothing when it names no reachable address.
 std::optional<DialAddress> parse_dial_string(std::string_view dial_string);
 
+// A host and port as a caller dials them: "192.168.1.10:6400", "[2001:db8::5]:6400".
+std::string address_with_port(std::string_view host, int port);
+// Where a call goes, as a player writes it: the port only where it is not the default one.
+std::string dial_address_text(const DialAddress& address);
+
 }  // namespace vesk

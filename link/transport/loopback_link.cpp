@@ -56,6 +56,8 @@ class LoopbackEnd : public LinkPort {
   CallDirection call_direction() const override {
     return side_ == 0 ? CallDirection::dialled : CallDirection::answered;
   }
+  bool escape_needs_guard_time() const override { return false; }
+  std::string_view status() const override { return {}; }
   void close() override {
     const std::lock_guard<std::mutex> hold(wire_->lock);
     wire_->closed[side_] = true;

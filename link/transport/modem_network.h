@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk {
 
@@ -32,6 +33,9 @@ class ModemConnection {
 
 enum class CallProgress { pending, connected, failed };
 
+// Why a call could not be made, as the player is told it.
+enum class CallFailure { refused, no_such_host, unreachable, no_answer };
+
 // A call being placed. Destroying it before it connected abandons it.
 class OutgoingCall {
  public:
@@ -40,8 +44,8 @@ class OutgoingCall {
   virtual CallProgress poll() = 0;
   // The connection, once `poll` said connected; hands it over once.
   virtual std::unique_ptr<ModemConnection> take_connection() = 0;
-  // Why the call failed, in a few words, once `poll` said failed.
-  virtual std::string failure() const = 0;
+  // Why the call failed, once `poll` said failed.
+  virtual CallFailure failure() const = 0;
 };
 
 // Callers on one port. Destroying it stops listening: later callers are refused.
@@ -52,10 +56,13 @@ class ModemListener {
   virtual std::unique_ptr<ModemConnection> accept() = 0;
 };
 
+enum class ListenFailure { none, port_taken, not_allowed, other };
+
 struct ListenResult {
   std::unique_ptr<ModemListener> listener;
-  // Why the port could not be opened, when `listener` is empty.
+  // Why the port could not be opened, when `listener` is empty: in a few words, and its kind.
   std::string reason;
+  ListenFailure failure = ListenFailure::none;
 };
 
 class ModemNetwork {
@@ -65,6 +72,9 @@ class ModemNetwork {
   virtual std::unique_ptr<OutgoingCall> call(const std::string& host, int port) = 0;
   // Listens on `port` on every interface, IPv4 and IPv6 where the machine has them.
   virtual ListenResult listen(int port) = 0;
+  // The addresses by which other machines can reach this one (no loopback and no IPv6
+  // link-local ones), IPv6 without brackets.
+  virtual std::vector<std::string> local_addresses() = 0;
 };
 
 }  // namespace vesk

@@ -221,6 +221,8 @@ class SerialDevice final : public LinkPort {
   bool carrier_dropped() override { return queue_.carrier_dropped(); }
   bool line_lost() override { return queue_.line_lost(); }
   CallDirection call_direction() const override { return CallDirection::unknown; }
+  bool escape_needs_guard_time() const override { return true; }
+  std::string_view status() const override { return {}; }
 
   // A pause cut short by the platform (its window closed) still leaves the device hung up.
   void close() override {

@@ -1,6 +1,8 @@
 #include "link/transport/tcp_network.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -19,6 +21,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace vesk {
 namespace {
@@ -63,6 +66,18 @@ void set_option(int descriptor, int level, int option, int value) {
 
 std::string error_text(int error) {
   return std::strerror(error);
+}
+
+CallFailure call_failure_of(int error) {
+  switch (error) {
+    case ECONNREFUSED:
+    case ECONNRESET:
+      return CallFailure::refused;
+    case ETIMEDOUT:
+      return CallFailure::no_answer;
+    default:
+      return CallFailure::unreachable;
+  }
 }
 
 class TcpConnection : public ModemConnection {
@@ -170,8 +185,8 @@ class TcpCall : public OutgoingCall {
     resolution_ = std::make_shared<Resolution>();
     try {
       resolver_ = std::thread(resolve, resolution_, host, service);
-    } catch (const std::system_error& error) {
-      fail(std::string("cannot look up the name: ") + error.what());
+    } catch (const std::system_error&) {
+      fail(CallFailure::no_such_host);  // no thread to look the name up on
     }
   }
   TcpCall(const TcpCall&) = delete;
@@ -200,7 +215,7 @@ class TcpCall : public OutgoingCall {
     while (progress_ == CallProgress::pending && addresses_) {
       if (!attempt_.is_open()) {
         if (!next_) {
-          fail(error_text(last_error_));
+          fail(call_failure_of(last_error_));
           break;
         }
         start_attempt(*next_);
@@ -233,7 +248,7 @@ class TcpCall : public OutgoingCall {
   }
 
   std::unique_ptr<ModemConnection> take_connection() override { return std::move(connection_); }
-  std::string failure() const override { return failure_; }
+  CallFailure failure() const override { return failure_; }
 
  private:
   static void resolve(const std::shared_ptr<Resolution>& resolution, const std::string& host,
@@ -260,7 +275,7 @@ class TcpCall : public OutgoingCall {
         return;
       }
       if (resolution_->error != 0) {
-        fail(std::string("name not found: ") + gai_strerror(resolution_->error));
+        fail(CallFailure::no_such_host);
       } else {
         use_addresses(std::move(resolution_->addresses));
       }
@@ -272,7 +287,7 @@ class TcpCall : public OutgoingCall {
     addresses_ = std::move(addresses);
     next_ = addresses_.get();
     if (!next_) {
-      fail("name not found");
+      fail(CallFailure::no_such_host);
     }
   }
 
@@ -293,13 +308,13 @@ class TcpCall : public OutgoingCall {
     attempt_started_ = std::chrono::steady_clock::now();
   }
 
-  void fail(std::string reason) {
-    failure_ = std::move(reason);
+  void fail(CallFailure failure) {
+    failure_ = failure;
     progress_ = CallProgress::failed;
   }
 
   CallProgress progress_ = CallProgress::pending;
-  std::string failure_;
+  CallFailure failure_ = CallFailure::refused;
   std::shared_ptr<Resolution> resolution_;
   std::thread resolver_;
   AddressList addresses_;
@@ -358,10 +373,48 @@ ListenResult TcpNetwork::listen(int port) {
   }
   if (error != 0) {
     result.reason = error_text(error);
+    result.failure = error == EADDRINUSE                 ? ListenFailure::port_taken
+                     : error == EACCES || error == EPERM ? ListenFailure::not_allowed
+                                                         : ListenFailure::other;
     return result;
   }
   result.listener = std::make_unique<TcpListener>(std::move(socket));
   return result;
+}
+
+std::vector<std::string> TcpNetwork::local_addresses() {
+  std::vector<std::string> addresses;
+  ifaddrs* interfaces = nullptr;
+  if (::getifaddrs(&interfaces) != 0) {
+    return addresses;
+  }
+  for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 ||
+        (entry->ifa_flags & IFF_LOOPBACK) != 0) {
+      continue;
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    if (entry->ifa_addr->sa_family == AF_INET) {
+      const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+      ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+    } else if (entry->ifa_addr->sa_family == AF_INET6) {
+      const auto* address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
+      // A link-local address cannot be dialled without naming the caller's own interface.
+      if (IN6_IS_ADDR_LINKLOCAL(&address->sin6_addr) || IN6_IS_ADDR_LOOPBACK(&address->sin6_addr)) {
+        continue;
+      }
+      ::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
+    }
+    if (text[0] != '\0' && std::find(addresses.begin(), addresses.end(), text) == addresses.end()) {
+      addresses.emplace_back(text);
+    }
+  }
+  ::freeifaddrs(interfaces);
+  // IPv4 first: the address most players will give.
+  std::stable_partition(addresses.begin(), addresses.end(), [](const std::string& address) {
+    return address.find(':') == std::string::npos;
+  });
+  return addresses;
 }
 
 }  // namespace vesk

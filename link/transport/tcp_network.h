@@ -14,6 +14,8 @@ class TcpNetwork : public ModemNetwork {
   // Listens on all interfaces: one IPv6 socket that takes IPv4 callers too, or IPv4 alone on
   // a machine without IPv6.
   ListenResult listen(int port) override;
+  // The addresses of the interfaces that are up, from getifaddrs.
+  std::vector<std::string> local_addresses() override;
 };
 
 }  // namespace vesk

@@ -92,6 +92,8 @@ class HangingUpPeer : public vesk::LinkPort {
   bool carrier_dropped() override { return arrived_ == bytes_.size(); }
   bool line_lost() override { return carrier_dropped() && taken_ == bytes_.size(); }
   vesk::CallDirection call_direction() const override { return vesk::CallDirection::unknown; }
+  bool escape_needs_guard_time() const override { return false; }
+  std::string_view status() const override { return {}; }
   void close() override {}
 
  private:

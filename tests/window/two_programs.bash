@@ -66,6 +66,20 @@ wait_for_side_pixels() {
   exit 1
 }
 
+# wait_for_title SIDE SECONDS PATTERN: until the side's window title matches the extended
+# regular expression PATTERN.
+wait_for_title() {
+  local side=$1 seconds=$2 pattern=$3 title=
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    title=$(xdotool getwindowname "${side_window[$side]}" 2>/dev/null || true)
+    [[ $title =~ $pattern ]] && return 0
+    sleep 0.1
+  done
+  echo "$side: the title is \"$title\", not $pattern"
+  exit 1
+}
+
 # expect_side_exit SIDE STATUS
 expect_side_exit() {
   local side=$1 tries status
