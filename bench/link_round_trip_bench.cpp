@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "link/built_in_modem_port.h"
-#include "link/input_queue.h"
+#include "link/transport/built_in_modem_port.h"
+#include "link/transport/input_queue.h"
 #include "tests/loopback_tcp.h"
 
 namespace vesk {

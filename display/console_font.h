@@ -30,11 +30,8 @@ class ConsoleFont {
   std::array<bool, 256> covered_{};
 };
 
-// The whole of a gzip stream; nullopt when it is damaged, truncated or implausibly large.
-std::optional<std::vector<std::uint8_t>> gunzip(std::span<const std::uint8_t> compressed);
-
-// The font embedded at build time, unpacked on first use. Throws std::runtime_error when the
-// embedded data is not a usable font (a build fault).
+// The font embedded at build time (unpacked by the build), read on first use. Throws
+// std::runtime_error when the embedded data is not a usable font (a build fault).
 const ConsoleFont& embedded_console_font();
 
 }  // namespace vesk

@@ -18,15 +18,6 @@ png_image png_header_for(const RgbImage& image) {
 
 }  // namespace
 
-RgbImage graphics_image(const Screen& screen) {
-  RgbImage image{kScreenWidth, kScreenHeight, {}};
-  image.pixels.reserve(screen.pixels().size());
-  for (std::uint8_t index : screen.pixels()) {
-    image.pixels.push_back(kPalette[index & 15]);
-  }
-  return image;
-}
-
 bool write_png(const std::filesystem::path& path, const RgbImage& image) {
   png_image png = png_header_for(image);
   static_assert(sizeof(Rgb) == 3);

@@ -2,7 +2,7 @@
 // A screen's picture as the window shows it (4:3, sharp bilinear), computed on the processor:
 // for pictures of the game made without a window.
 
-#include "display/png_image.h"
+#include "display/rgb_image.h"
 
 namespace vesk {
 

@@ -1,13 +1,29 @@
 #pragma once
 // Every sound of the suite, as counting loops over single-precision frequencies.
 
+#include <array>
+#include <cstddef>
+
 #include "display/machine.h"
 
 namespace vesk {
 
-// The game programs' table of six durations in ticks (index 0..5).
+// What each of the game programs' six sound durations times.
+enum class SoundDuration {
+  signal_note,           // the three-note signal's first two notes
+  signal_last_note,      // and its last
+  whistle_step,          // each step of the falling whistle
+  explosion_first_step,  // each step of the explosion's three sweeps
+  explosion_second_step,
+  explosion_third_step,
+};
+
+// The game programs' table of six durations in ticks, set at every game's start.
 struct SoundDurations {
-  float values[6] = {30.0F, 35.0F, 0.35F, 0.05F, 0.075F, 1.0F};
+  std::array<float, 6> values = {30.0F, 35.0F, 0.35F, 0.05F, 0.075F, 1.0F};
+  float operator[](SoundDuration duration) const {
+    return values[static_cast<std::size_t>(duration)];
+  }
 };
 
 // The launcher's title signal: 3000 Hz 30 ticks, 4000 Hz 35 ticks, 3000 Hz 30 ticks.

@@ -71,12 +71,12 @@ bool place_one_ship(Screen& screen, GameState& state, int ship_class, int start,
   const int length = kShipClasses[ship_class].length;
   const int step = along_row ? 1 : 10;
   if (along_row) {
-    ship.orientation = 1;
+    ship.orientation = ShipOrientation::along_a_row;
   }
   for (int part = 0; part < length; ++part) {
     if (state.player_grid[start + step * part] != kOpenWater) {
       --state.ship_being_placed;
-      ship.orientation = 0;
+      ship.orientation = ShipOrientation::down_a_column;
       return false;
     }
   }

@@ -34,7 +34,7 @@ namespace vesk {
 std::string read_move_key(Machine& machine, GameState& state, Board board,
                           const std::function<bool(const std::string&)>& accepts) {
   for (;;) {
-    const std::string key = read_upper_key(machine);
+    std::string key = read_upper_key(machine);
     if (is_quit_key(key)) {
       state.quit_key = key;
       return {};

@@ -59,9 +59,12 @@ struct PictureNumbers {
   float s = 0;
 };
 
+// How a ship lies; down a column is also the state before placement.
+enum class ShipOrientation { down_a_column, along_a_row };
+
 // What the placement keeps of each of the player's ships for drawing it.
 struct PlacedShip {
-  int orientation = 0;  // 1 = along a row, 0 = down a column
+  ShipOrientation orientation = ShipOrientation::down_a_column;
   int drawing_key_square = 0;
   PictureNumbers numbers;
 };
@@ -72,6 +75,24 @@ using ShipPictureTables = std::array<std::array<std::string, 100>, kShipPictureT
 
 enum class Side { computer, player };
 
+// What the computer's shots follow: random squares, or the ship of one class that it has hit
+// and not yet sunk, in class order.
+enum class TargetMode {
+  hunting,
+  chasing_carrier,
+  chasing_veskaron,
+  chasing_submarine,
+  chasing_destroyer,
+  chasing_pt_boat,
+};
+inline TargetMode chasing(int ship_class) {
+  return static_cast<TargetMode>(ship_class + 1);
+}
+// The class chased, or -1 while hunting.
+inline int chased_class(TargetMode mode) {
+  return static_cast<int>(mode) - 1;
+}
+
 struct GameState {
   // Indices 100..109 are never written: looking one row below row J reads open water.
   std::array<CellCode, 110> player_grid{};
@@ -80,8 +101,8 @@ struct GameState {
   // The computer's shots at the player's grid.
   std::array<int, 5> ship_hit_counters{};  // per class since the computer last sank it
   int computer_hits_total = 0;
-  int computer_miss_count = 0;  // carries over from game to game
-  int target_mode = 0;          // 0 hunting, 1..5 chasing C, B, S, D, P; carries over
+  int computer_miss_count = 0;                   // carries over from game to game
+  TargetMode target_mode = TargetMode::hunting;  // carries over
   int computer_shot_index = 0;
 
   // The player's shots at the computer's grid.

@@ -10,7 +10,6 @@
 namespace vesk {
 namespace {
 
-
 // The fleet board's lines as the battle screen draws them: row r lies between the horizontal
 // lines kRowTop[r] and kRowTop[r + 1] (row J ends at the panel's edge, y = 180).
 constexpr int kRowTop[11] = {110, 116, 122, 128, 134, 140, 147, 154, 162, 170, 180};

@@ -5,7 +5,6 @@
 namespace vesk {
 namespace {
 
-
 // The island and tower thresholds lie between whole pixels on purpose: an x1 of exactly one of
 // them matches neither side and draws no island or tower.
 constexpr float kRightHalfStart = 125.7F;
@@ -244,7 +243,7 @@ void draw_down_column_picture(Screen& screen, int ship_class, const PictureNumbe
 
 void draw_ship_picture(Screen& screen, const GameState& state, int ship_class) {
   const PlacedShip& ship = state.ships[ship_class];
-  if (ship.orientation == 1) {
+  if (ship.orientation == ShipOrientation::along_a_row) {
     draw_along_row_picture(screen, ship_class, ship.numbers);
   } else {
     draw_down_column_picture(screen, ship_class, ship.numbers);

@@ -11,7 +11,7 @@ namespace vesk {
 // Class index 0..4 (C, B, S, D, P).
 void draw_along_row_picture(Screen& screen, int ship_class, const PictureNumbers& numbers);
 void draw_down_column_picture(Screen& screen, int ship_class, const PictureNumbers& numbers);
-// The form chosen by the class's orientation flag, from its stored picture numbers.
+// The form chosen by the class's orientation, from its stored picture numbers.
 void draw_ship_picture(Screen& screen, const GameState& state, int ship_class);
 // The classes in the order the fleet is redrawn: every square 0..99 in turn, and at each the
 // classes C..P whose drawing key it is, so that ships nearer the viewer cover farther ones.

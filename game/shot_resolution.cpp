@@ -40,9 +40,9 @@ bool resolve_computer_shot(Machine& machine, GameState& state, int square) {
     // The computer chases a ship it has hit until its counter reaches the ship's length.
     int& counter = state.ship_hit_counters[ship_class];
     ++counter;
-    state.target_mode = ship_class + 1;
+    state.target_mode = chasing(ship_class);
     if (counter == kShipClasses[ship_class].length) {
-      state.target_mode = 0;
+      state.target_mode = TargetMode::hunting;
       counter = 0;
     }
     mark_fleet_shot(machine.screen, state, square, true);

@@ -28,7 +28,7 @@ constexpr ShotRefusal kSoloShotRefusal{fired_at_in_solo_game, false};
 // The skill-level question: a digit, or "" for "Q" and Esc.
 std::string read_skill_level(Machine& machine) {
   for (;;) {
-    const std::string key = read_upper_key(machine);
+    std::string key = read_upper_key(machine);
     if (is_quit_key(key)) {
       return {};
     }

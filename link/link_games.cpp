@@ -156,12 +156,12 @@ Outcome play_opponents_turn(Machine& machine, LinkState& state, LinkLine& line) 
 
 // The opening by the flag, then the turns of both sides until the game is over.
 Outcome play_battle(Machine& machine, LinkState& state, LinkLine& line) {
-  bool this_sides_turn = state.opening_flag == 1;
+  bool this_sides_turn = state.opening_flag == kThisSideOpens;
   if (this_sides_turn) {
-    state.opening_flag = 0;
+    state.opening_flag = kOtherSideOpens;
     write_message(line, kPlayMessage);
   } else {
-    state.opening_flag = 1;
+    state.opening_flag = kThisSideOpens;
     wait_for_word(line, kPlayMessage, state.received_message);
   }
   for (;;) {

@@ -26,7 +26,11 @@ void wait_for_word(LinkLine& line, std::string_view word, std::string& last_read
 }
 
 std::string shot_text(int square) {
-  return " " + std::to_string(square) + " ";
+  // Appended, not " " + text: GCC 12 at -O3 warns falsely (-Wrestrict) on the short literal.
+  std::string text = " ";
+  text += std::to_string(square);
+  text += ' ';
+  return text;
 }
 
 double shot_square_value(std::string_view text) {

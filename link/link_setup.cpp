@@ -137,7 +137,7 @@ CallOutcome wait_for_connection(Machine& machine, LinkState& state, LinkLine& li
     const std::string key = machine.read_key();
     if (is_escape(key)) {
       hang_up(machine, line);
-      state.opening_flag = 0;
+      state.opening_flag = kOtherSideOpens;
       return CallOutcome::back_to_menu;
     }
     if (!key.empty()) {
@@ -188,7 +188,7 @@ std::optional<int> run_link_setup(Machine& machine, LinkState& state) {
       return end_cleared(machine);
     }
     if (key == "1") {
-      state.opening_flag = 1;
+      state.opening_flag = kThisSideOpens;
       screen.set_colour(kYellow);
       write_at(screen, kPromptRow, 25, "ENTER PHONE NUMBER: ", false);
       screen.set_colour(kWhite);
@@ -197,12 +197,12 @@ std::optional<int> run_link_setup(Machine& machine, LinkState& state) {
       if (!number) {
         // Esc at the prompt abandons the call before anything reached the modem.
         last_prompt_row = kTextRows;
-        state.opening_flag = 0;
+        state.opening_flag = kOtherSideOpens;
         continue;
       }
       last_prompt_row = last_echo_row(echo_start.y, echo_start.x, number->size());
       if (!number->empty() && to_upper(number->substr(0, 1)) == "A") {
-        state.opening_flag = 0;
+        state.opening_flag = kOtherSideOpens;
         line.write(*number, true);
       } else {
         line.write("AT DT " + *number, true);
@@ -223,10 +223,10 @@ std::optional<int> run_link_setup(Machine& machine, LinkState& state) {
   // With the built-in modem the side that dialled opens, whatever was typed.
   switch (line.port().call_direction()) {
     case CallDirection::dialled:
-      state.opening_flag = 1;
+      state.opening_flag = kThisSideOpens;
       break;
     case CallDirection::answered:
-      state.opening_flag = 0;
+      state.opening_flag = kOtherSideOpens;
       break;
     case CallDirection::unknown:
       break;

@@ -8,10 +8,14 @@
 
 namespace vesk {
 
+// The opening flag's two values.
+inline constexpr int kOtherSideOpens = 0;
+inline constexpr int kThisSideOpens = 1;
+
 struct LinkState {
   GameState game;
-  // 1: this side opens the next game. Set by making the call, flipped at every game start.
-  int opening_flag = 0;
+  // Who opens the next game: set by making the call, flipped at every game start.
+  int opening_flag = kOtherSideOpens;
   // The single letters of the modem's output that can spell "CONNECT".
   std::string connect_collector;
   // What the latest read from the port during the set-up returned.

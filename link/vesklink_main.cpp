@@ -1,5 +1,5 @@
 #include "display/sdl/program_entry.h"
-#include "link/port_settings.h"
+#include "link/transport/port_settings.h"
 #include "link/vesklink.h"
 
 namespace {

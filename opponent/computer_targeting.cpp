@@ -34,9 +34,8 @@ int lowest_remaining_ship_square(const GameState& state) {
 // While chasing: the chased ship's lowest square, else the next letters' in the order B, S, D.
 int chased_square(const GameState& state) {
   static constexpr std::string_view kChaseLetters = "CBSD";
-  const std::size_t first = state.target_mode >= 1 && state.target_mode <= 4
-                                ? static_cast<std::size_t>(state.target_mode - 1)
-                                : 0;
+  const int chased = chased_class(state.target_mode);
+  const std::size_t first = chased >= kCarrier && chased <= kDestroyer ? chased : 0;
   for (std::size_t letter = first; letter < kChaseLetters.size(); ++letter) {
     const int square = lowest_square_of(state, kChaseLetters[letter]);
     if (square >= 0) {
@@ -87,13 +86,14 @@ int draw_random_square(Machine& machine) {
 
 int choose_computer_shot(Machine& machine, GameState& state) {
   for (;;) {
-    if (state.target_mode != 0) {
+    if (state.target_mode != TargetMode::hunting) {
       const int square = chased_square(state);
       if (square >= 0) {
         state.computer_shot_index = square;
         return square;
       }
-      state.target_mode = 0;  // nothing left to chase: hunt instead of looping for ever
+      state.target_mode =
+          TargetMode::hunting;  // nothing left to chase: hunt instead of looping for ever
     }
     const int square = draw_random_square(machine);
     const CellCode cell = state.player_grid[square];

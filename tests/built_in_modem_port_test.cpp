@@ -1,4 +1,4 @@
-#include "link/built_in_modem_port.h"
+#include "link/transport/built_in_modem_port.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "display/errors.h"
-#include "link/built_in_modem.h"
-#include "link/input_queue.h"
+#include "link/transport/built_in_modem.h"
+#include "link/transport/input_queue.h"
 #include "tests/memory_network.h"
 
 namespace vesk {

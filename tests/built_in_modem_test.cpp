@@ -1,4 +1,4 @@
-#include "link/built_in_modem.h"
+#include "link/transport/built_in_modem.h"
 
 #include <gtest/gtest.h>
 

@@ -60,7 +60,7 @@ TEST_F(Opponent, ChasesAHitShipByItsLowestSquaresWithoutWaiting) {
   place('B', {42, 43, 45});
   state.player_grid[44] = kHitShip;
   place('C', {0, 1, 2, 3, 4});
-  state.target_mode = 2;
+  state.target_mode = TargetMode::chasing_veskaron;
   const double start = platform.now_ms();
   std::vector<int> shots;
   for (int turn = 0; turn < 3; ++turn) {

@@ -1,7 +1,6 @@
 #include "display/console_font.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <vector>
@@ -60,20 +59,6 @@ Bytes small_psf2() {
   }
   font.insert(font.end(), {' ', 0xFF, 'A', 0xFF, 0xE2, 0x94, 0x82, 0xFF, '?', 0xFF});
   return font;
-}
-
-Bytes gzip(const Bytes& plain) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  Bytes packed(deflateBound(&stream, static_cast<uLong>(plain.size())));
-  stream.next_in = const_cast<Bytef*>(plain.data());
-  stream.avail_in = static_cast<uInt>(plain.size());
-  stream.next_out = packed.data();
-  stream.avail_out = static_cast<uInt>(packed.size());
-  deflate(&stream, Z_FINISH);
-  packed.resize(stream.total_out);
-  deflateEnd(&stream);
-  return packed;
 }
 
 TEST(ConsoleFont, EmbeddedFontDrawsLettersAndLeavesTheBlankEmpty) {
@@ -150,22 +135,6 @@ TEST(ConsoleFont, RejectsWhatIsNotAnEightBySixteenFont) {
   for (const Bytes& bytes : bad) {
     EXPECT_FALSE(ConsoleFont::from_psf(bytes).has_value());
   }
-}
-
-TEST(ConsoleFont, GunzipRestoresWhatWasPackedAndRefusesDamage) {
-  // Given a packed font
-  const Bytes plain = small_psf1(true);
-  const Bytes packed = gzip(plain);
-
-  // Then unpacking gives it back
-  EXPECT_EQ(gunzip(packed), plain);
-  // And a truncated or corrupted stream gives nothing
-  EXPECT_FALSE(gunzip(Bytes(packed.begin(), packed.begin() + packed.size() / 2)).has_value());
-  Bytes corrupted = packed;
-  corrupted[corrupted.size() / 2] ^= 0xFF;
-  corrupted[corrupted.size() - 6] ^= 0xFF;
-  EXPECT_FALSE(gunzip(corrupted).has_value());
-  EXPECT_FALSE(gunzip(Bytes{1, 2, 3}).has_value());
 }
 
 }  // namespace

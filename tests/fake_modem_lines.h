@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "link/modem_lines.h"
+#include "link/transport/modem_lines.h"
 
 namespace vesk {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "display/link_port.h"
-#include "link/input_queue.h"
+#include "link/transport/input_queue.h"
 
 namespace vesk::testing {
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "display/png_image.h"
+
 namespace vesk::testing {
 
 ::testing::AssertionResult matches_golden(const std::string& name, const RgbImage& image) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "display/png_image.h"
+#include "display/rgb_image.h"
 
 namespace vesk::testing {
 

@@ -1,4 +1,4 @@
-#include "link/input_queue.h"
+#include "link/transport/input_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@ struct NamedKeyCase {
 
 // The key's name as the keyboard shows it, for test names and messages.
 std::string key_name(NamedKey key) {
-  static const char* const kNames[] = {
+  static constexpr const char* kNames[] = {
       "Escape", "Enter", "Backspace", "Tab",      "Up",     "Down",      "Left", "Right",
       "Home",   "End",   "PageUp",    "PageDown", "Insert", "DeleteKey", "F1",   "F2",
       "F3",     "F4",    "F5",        "F6",       "F7",     "F8",        "F9",   "F10"};

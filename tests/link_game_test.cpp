@@ -32,8 +32,12 @@ std::string line(const std::string& text) {
   return text + '\r';
 }
 
+// The wire form, spelled out here rather than taken from the program.
 std::string shot(int square) {
-  return " " + std::to_string(square) + " ";
+  std::string text = " ";  // appended: GCC 12 at -O3 warns falsely on " " + text
+  text += std::to_string(square);
+  text += ' ';
+  return text;
 }
 
 // The answer a fleet gives to a shot: its letter, or "M".

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "display/errors.h"
-#include "link/port_settings.h"
+#include "link/transport/port_settings.h"
 #include "link/vesklink.h"
 #include "tests/opening_platform.h"
 #include "tests/pty_peer.h"

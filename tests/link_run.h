@@ -1,6 +1,6 @@
 #pragma once
 // Whole runs of the two-player games on the headless backend: keys from a script, the other
-// side a scripted peer on link port 1, the games played under the same trap as the program's.
+// side a scripted peer on link port 1, the games played under the program's own trap.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 
 #include "display/errors.h"
 #include "display/headless/headless_platform.h"
-#include "link/link_error_screen.h"
 #include "link/link_games.h"
 #include "link/link_line.h"
 #include "link/link_state.h"
+#include "link/vesklink.h"
 #include "tests/scripted_peer.h"
 
 namespace vesk::testing {
@@ -56,6 +56,18 @@ enum class LinkEnding {
   window_closed,    // the platform ended the program
   time_limit,       // still waiting when the test's time ran out
 };
+
+inline LinkEnding ending_of(LinkTrapEnding ending) {
+  switch (ending) {
+    case LinkTrapEnding::returned:
+      return LinkEnding::returned;
+    case LinkTrapEnding::error_screen:
+      return LinkEnding::error_screen;
+    case LinkTrapEnding::connection_lost:
+      return LinkEnding::connection_lost;
+  }
+  return LinkEnding::returned;
+}
 
 inline std::string square_keys(int square) {
   return {static_cast<char>('A' + square / 10), static_cast<char>('0' + square % 10)};
@@ -108,24 +120,19 @@ struct LinkRun {
     peer->when_heard(program_lines, counted(std::move(check)));
   }
 
-  // The set-up leaves the text screen and the open port; then the games, under the catches
-  // of the program's own trap.
+  // The set-up leaves the text screen and the open port; then the games, under the program's
+  // own trap.
   void run() {
-    machine.set_screen_mode(0);
-    LinkLine line(machine, platform.open_link_port(1));
     try {
-      status = play_link_games(machine, state, line);
-      ending = LinkEnding::returned;
-    } catch (const ProgramError& error) {
-      error_number = error.number();
-      status = end_with_link_error_screen(machine, error.number());
-      ending = LinkEnding::error_screen;
-    } catch (const LineLost&) {
-      platform.watch_carrier(false);
-      status = end_with_connection_lost(machine);
-      ending = LinkEnding::connection_lost;
+      const LinkTrapResult result = run_under_link_trap(machine, [this] {
+        machine.set_screen_mode(0);
+        LinkLine line(machine, platform.open_link_port(1));
+        return play_link_games(machine, state, line);
+      });
+      status = result.status;
+      error_number = result.error_number;
+      ending = ending_of(result.ending);
     } catch (const ProgramExit& exit) {
-      platform.close_link_port();
       status = exit.status;
       ending = LinkEnding::window_closed;
     } catch (const ScriptEnded&) {

@@ -13,7 +13,7 @@
 
 #include "display/headless/headless_platform.h"
 #include "link/link_setup.h"
-#include "link/serial_device.h"
+#include "link/transport/serial_device.h"
 #include "tests/pty_peer.h"
 
 namespace vesk {

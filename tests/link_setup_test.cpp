@@ -10,7 +10,7 @@
 #include "display/errors.h"
 #include "display/headless/headless_platform.h"
 #include "display/palette.h"
-#include "link/input_queue.h"
+#include "link/transport/input_queue.h"
 #include "link/vesklink.h"
 #include "tests/fake_modem_port.h"
 
@@ -24,7 +24,7 @@ constexpr std::string_view kEchoAndOk = "\r\nOK\r\n";
 
 // A modem with factory settings: it echoes each command, answers "OK", and reports
 // `connect_line` once a dial or answer command arrives.
-FakeModemPort::Rule echoing_modem(std::string connect_line = "\r\nCONNECT\r\n") {
+FakeModemPort::Rule echoing_modem(const std::string& connect_line = "\r\nCONNECT\r\n") {
   return [connect_line](const std::string& line) {
     std::string reply = line + "\r" + std::string(kEchoAndOk);
     if (line.rfind("AT DT", 0) == 0 || line.rfind("atdt", 0) == 0 || line == "AT S0 = 1" ||

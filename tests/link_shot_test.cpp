@@ -65,6 +65,12 @@ std::string digits(std::size_t count) {
   return std::string(count, '9');
 }
 
+std::string negative_digits(std::size_t count) {
+  std::string text(count + 1, '9');
+  text[0] = '-';
+  return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     LinkGame, LinkIncomingShot,
     ::testing::Values(ShotCase{"BlankDigitsBlank", " 99 ", "P", false},
@@ -86,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShotCase{"NegativeIsErrorAtOnce", "-1", "", true},
                       ShotCase{"NegativeHalfIsErrorAtOnce", "-0.6", "", true},
                       ShotCase{"FiveHundredDigitsIsErrorAtOnce", digits(500), "", true},
-                      ShotCase{"FiveHundredNegativeDigitsIsErrorAtOnce", "-" + digits(500), "",
+                      ShotCase{"FiveHundredNegativeDigitsIsErrorAtOnce", negative_digits(500), "",
                                true}),
     [](const ::testing::TestParamInfo<ShotCase>& case_info) { return case_info.param.name; });
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "display/headless/headless_platform.h"
-#include "link/built_in_modem.h"
-#include "link/built_in_modem_port.h"
 #include "link/link_setup.h"
+#include "link/transport/built_in_modem.h"
+#include "link/transport/built_in_modem_port.h"
 #include "tests/memory_network.h"
 
 namespace vesk {
@@ -61,6 +61,7 @@ struct TitleFixture {
 void expect_statuses(const std::vector<RecordedStatus>& shown,
                      const std::vector<std::string>& expected) {
   std::vector<std::string> messages;
+  messages.reserve(shown.size());
   for (const RecordedStatus& status : shown) {
     messages.push_back(status.message);
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "link/loopback_link.h"
+#include "link/transport/loopback_link.h"
 #include "tests/link_run.h"
 #include "tests/screen_probe.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/link_port.h"
-#include "link/modem_network.h"
+#include "link/transport/modem_network.h"
 
 namespace vesk {
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "display/png_image.h"
+
 namespace vesk {
 namespace {
 

@@ -103,7 +103,9 @@ std::vector<std::string> AutomaticOpponent::fire() {
     shot = game().shots[next_listed_shot_++];
   } else {
     const auto first_free = std::find(fired_at_.begin(), fired_at_.end(), false);
-    shot = " " + std::to_string(first_free - fired_at_.begin()) + " ";
+    shot = " ";  // appended: GCC 12 at -O3 warns falsely on " " + text
+    shot += std::to_string(first_free - fired_at_.begin());
+    shot += ' ';
   }
   if (const auto square = square_of(shot)) {
     fired_at_[*square] = true;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "display/link_port.h"
-#include "link/input_queue.h"
+#include "link/transport/input_queue.h"
 
 namespace vesk::testing {
 

@@ -1,4 +1,4 @@
-#include "link/serial_device.h"
+#include "link/transport/serial_device.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "display/errors.h"
-#include "link/input_queue.h"
+#include "link/transport/input_queue.h"
 #include "tests/fake_modem_lines.h"
 #include "tests/pty_peer.h"
 

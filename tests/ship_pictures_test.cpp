@@ -206,44 +206,47 @@ TEST(ShipPictures, StemBelowTheBowOnlyWhenTheColumnDoesNotSlant) {
   }
 }
 
-TEST(ShipPictures, PictureFormFollowsTheOrientationFlag) {
+TEST(ShipPictures, PictureFormFollowsTheOrientation) {
   GameState state;
   const PictureNumbers numbers{100, 140, 160, 154, 0};
   state.ships[kVeskaron].numbers = numbers;
-  for (const int orientation : {0, 1}) {
+  for (const auto orientation : {ShipOrientation::down_a_column, ShipOrientation::along_a_row}) {
     state.ships[kVeskaron].orientation = orientation;
     Screen by_flag = cleared_graphics_screen();
     draw_ship_picture(by_flag, state, kVeskaron);
     Screen direct = cleared_graphics_screen();
-    if (orientation == 1) {
+    if (orientation == ShipOrientation::along_a_row) {
       draw_along_row_picture(direct, kVeskaron, numbers);
     } else {
       draw_down_column_picture(direct, kVeskaron, numbers);
     }
-    EXPECT_TRUE(by_flag.pixels() == direct.pixels()) << orientation;
+    EXPECT_TRUE(by_flag.pixels() == direct.pixels()) << static_cast<int>(orientation);
   }
   // Along a row the bow comes to a point at (x1, y1); down a column the far end is the line
   // (x1, y1)–(x2, y1).
-  state.ships[kVeskaron].orientation = 1;
+  state.ships[kVeskaron].orientation = ShipOrientation::along_a_row;
   Screen along = cleared_graphics_screen();
   draw_ship_picture(along, state, kVeskaron);
   EXPECT_EQ(along.pixel(100, 140), kBlue);
   EXPECT_EQ(along.pixel(100, 141), 0);
-  state.ships[kVeskaron].orientation = 0;
+  state.ships[kVeskaron].orientation = ShipOrientation::down_a_column;
   Screen down = cleared_graphics_screen();
   draw_ship_picture(down, state, kVeskaron);
   EXPECT_EQ(down.pixel(130, 140), kBlue);
 }
 
+constexpr ShipOrientation kDown = ShipOrientation::down_a_column;
+constexpr ShipOrientation kAlong = ShipOrientation::along_a_row;
+
 TEST(FleetRedraw, OrderFollowsTheDrawingKeySquares) {
   // Given C down column 3 in rows A–E (key 43), B along row B (key 10), D along row F
   // (key 50), S along row A at column 5 (key 5) and P on the last square
   GameState state;
-  state.ships[kCarrier] = {0, 43, {}};
-  state.ships[kVeskaron] = {1, 10, {}};
-  state.ships[kSubmarine] = {1, 5, {}};
-  state.ships[kDestroyer] = {1, 50, {}};
-  state.ships[kPtBoat] = {0, 99, {}};
+  state.ships[kCarrier] = {kDown, 43, {}};
+  state.ships[kVeskaron] = {kAlong, 10, {}};
+  state.ships[kSubmarine] = {kAlong, 5, {}};
+  state.ships[kDestroyer] = {kAlong, 50, {}};
+  state.ships[kPtBoat] = {kDown, 99, {}};
 
   // Then the carrier comes after the row-B ship and before the row-F ship
   EXPECT_EQ(fleet_drawing_order(state),
@@ -260,12 +263,12 @@ TEST(FleetRedraw, NearerShipsCoverFartherOnes) {
   // a PT boat along row B (key 12) and a destroyer along row F (key 50) whose superstructures
   // start on that line, at (110, 130) and (110, 140)
   GameState state;
-  state.ships[kCarrier] = {0, 43, {100, 120, 120, 160, 0}};
-  state.ships[kPtBoat] = {1, 12, {100, 130, 120, 144, 0}};
-  state.ships[kDestroyer] = {1, 50, {95, 140, 125, 154, 0}};
+  state.ships[kCarrier] = {kDown, 43, {100, 120, 120, 160, 0}};
+  state.ships[kPtBoat] = {kAlong, 12, {100, 130, 120, 144, 0}};
+  state.ships[kDestroyer] = {kAlong, 50, {95, 140, 125, 154, 0}};
   // and the other two far away at the top right
-  state.ships[kVeskaron] = {1, 0, {250, 20, 300, 34, 0}};
-  state.ships[kSubmarine] = {1, 1, {250, 50, 300, 0, 0}};
+  state.ships[kVeskaron] = {kAlong, 0, {250, 20, 300, 34, 0}};
+  state.ships[kSubmarine] = {kAlong, 1, {250, 50, 300, 0, 0}};
   Screen screen = cleared_graphics_screen();
 
   // When the fleet is redrawn
@@ -360,7 +363,8 @@ TEST(ShipPicturesOnBoard, NoPictureOfTheDataFileLeaksOrMissesItsSquares) {
       const int length = kShipClasses[placement.ship_class].length;
       GameState state;
       PlacedShip& ship = state.ships[placement.ship_class];
-      ship.orientation = placement.along_row ? 1 : 0;
+      ship.orientation =
+          placement.along_row ? ShipOrientation::along_a_row : ShipOrientation::down_a_column;
       ship.drawing_key_square = placement.along_row ? start : start + 10 * (length - 1);
       ship.numbers = picture_numbers(tables[table][start], placement.along_row);
       Screen screen = board;

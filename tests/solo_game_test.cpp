@@ -92,12 +92,12 @@ TEST(Placement, KeyOrderChoosesTheDirection) {
   for (int square : {3, 13, 23, 33, 43}) {
     EXPECT_EQ(run.state.player_grid[square], 'C') << square;
   }
-  EXPECT_EQ(run.state.ships[0].orientation, 0);
+  EXPECT_EQ(run.state.ships[0].orientation, ShipOrientation::down_a_column);
   EXPECT_EQ(run.state.ships[0].drawing_key_square, 43);
   // B "A" then "3" crosses C at 3: refused, the counter stays on B.
   EXPECT_EQ(run.state.player_grid[4], kOpenWater);
   EXPECT_EQ(run.state.ship_being_placed, 2);
-  EXPECT_EQ(run.state.ships[1].orientation, 0);
+  EXPECT_EQ(run.state.ships[1].orientation, ShipOrientation::down_a_column);
 }
 
 TEST(Placement, AcceptsAlongARowAndLowerCase) {
@@ -107,7 +107,7 @@ TEST(Placement, AcceptsAlongARowAndLowerCase) {
   for (int square : {3, 4, 5, 6, 7}) {
     EXPECT_EQ(run.state.player_grid[square], 'C') << square;
   }
-  EXPECT_EQ(run.state.ships[0].orientation, 1);
+  EXPECT_EQ(run.state.ships[0].orientation, ShipOrientation::along_a_row);
   EXPECT_EQ(run.state.ships[0].drawing_key_square, 3);
 }
 
@@ -218,7 +218,7 @@ TEST(SoloGame, ReplayOpensWithTheOtherSideAndKeepsTheTargetMode) {
   run.platform.type("9").type(kPlacementAlongRows).type("Q");
   int misses_of_the_first_game = -1;
   run.at_this_point([&] {
-    run.state.target_mode = 3;
+    run.state.target_mode = TargetMode::chasing_submarine;
     misses_of_the_first_game = run.state.computer_miss_count;
   });
   run.platform.type("Y");
@@ -231,7 +231,7 @@ TEST(SoloGame, ReplayOpensWithTheOtherSideAndKeepsTheTargetMode) {
     // The second game opens with the player: no computer shot yet, and the misses carry over.
     EXPECT_EQ(run.state.computer_hits_total, 0);
     EXPECT_EQ(run.state.computer_miss_count, misses_of_the_first_game);
-    EXPECT_EQ(run.state.target_mode, 3);
+    EXPECT_EQ(run.state.target_mode, TargetMode::chasing_submarine);
     EXPECT_EQ(run.state.opening_side, Side::computer);
   });
   run.run();

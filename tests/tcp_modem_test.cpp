@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "link/built_in_modem_port.h"
-#include "link/input_queue.h"
-#include "link/tcp_network.h"
+#include "link/transport/built_in_modem_port.h"
+#include "link/transport/input_queue.h"
+#include "link/transport/tcp_network.h"
 #include "tests/loopback_tcp.h"
 
 namespace vesk {

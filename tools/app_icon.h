@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "display/png_image.h"
+#include "display/rgb_image.h"
 
 namespace vesk {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "display/png_image.h"
 #include "tools/app_icon.h"
 
 int main(int argument_count, char** arguments) {

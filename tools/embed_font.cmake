@@ -1,6 +1,13 @@
-# Turns a gzip-compressed PSF console font into a C++ byte array (decompressed by the program at start).
-file(READ ${INPUT} bytes HEX)
+# Turns a gzip-compressed PSF console font into a C++ byte array of the unpacked font, so that
+# the programs need no decompressor. Arguments: -DGZIP= -DINPUT= -DOUTPUT=
+execute_process(COMMAND ${GZIP} -dc ${INPUT} OUTPUT_FILE ${OUTPUT}.psf RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot unpack the console font ${INPUT}")
+endif()
+file(READ ${OUTPUT}.psf bytes HEX)
+file(REMOVE ${OUTPUT}.psf)
 string(LENGTH "${bytes}" hex_length)
 math(EXPR size "${hex_length} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${bytes}")
-file(WRITE ${OUTPUT} "// Generated from ${INPUT}; do not edit.\n#include <cstddef>\n#include <cstdint>\nnamespace vesk {\nextern const std::uint8_t kConsoleFontGzip[] = {${body}};\nextern const std::size_t kConsoleFontGzipSize = ${size};\n}  // namespace vesk\n")
+get_filename_component(name ${INPUT} NAME)
+file(WRITE ${OUTPUT} "// Generated from the console font ${name}; do not edit.\n#include <cstddef>\n#include <cstdint>\nnamespace vesk {\nextern const std::uint8_t kConsoleFontPsf[] = {${body}};\nextern const std::size_t kConsoleFontPsfSize = ${size};\n}  // namespace vesk\n")

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "display/png_image.h"
 #include "tools/readme_pictures.h"
 
 int main(int argc, char** argv) {

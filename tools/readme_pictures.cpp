@@ -9,8 +9,8 @@
 #include "display/text_screen_image.h"
 #include "game/vesksolo.h"
 #include "launcher/launcher.h"
-#include "link/input_queue.h"
 #include "link/link_setup.h"
+#include "link/transport/input_queue.h"
 
 namespace vesk {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/png_image.h"
+#include "display/rgb_image.h"
 
 namespace vesk {
 

@@ -32,8 +32,10 @@ using Clock = std::chrono::steady_clock;
 // A poll that finds no key gives the processor away this long: loops still come round well
 // inside 5 ms, and a program waiting at a prompt stays under 1 % of a core.
 constexpr auto kPollPause = std::chrono::milliseconds(4);
-// Test-only: when set, the first frame of the program's screen prints the wall-clock time to
-// standard error, so a script can time a program's start.
+// For the first-frame benchmark (bench/first-frame): when this is set, the first frame of the
+// program's screen prints the wall-clock time to standard error. It lives in the players'
+// backend on purpose, since the benchmark times the very programs players run; unset, it costs
+// one lookup at start and nothing after.
 constexpr const char* kFirstFrameClockVariable = "TEST_FIRST_FRAME_CLOCK";
 // Window events are fetched at most this often: every third round of a key poll, inside a
 // display refresh, so that a program waiting at a prompt costs little more than its sleeps.

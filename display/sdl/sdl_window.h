@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "display/console_font.h"
-#include "display/png_image.h"
+#include "display/rgb_image.h"
 #include "display/screen.h"
 #include "display/text_screen_image.h"
 #include "display/window_placement.h"

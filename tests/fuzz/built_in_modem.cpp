@@ -19,7 +19,7 @@
 // hung up, after everything it sent, exactly once per such call and never for the program's own
 // hang-up.
 
-#include "link/built_in_modem.h"
+#include "link/transport/built_in_modem.h"
 
 #include <algorithm>
 #include <array>

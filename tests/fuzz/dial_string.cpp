@@ -7,7 +7,7 @@
 // alone are never a host (a telephone number is no address; 12 digits are the dotted address
 // in groups of three). Written out again, the address reads back the same.
 
-#include "link/dial_string.h"
+#include "link/transport/dial_string.h"
 
 #include <arpa/inet.h>
 

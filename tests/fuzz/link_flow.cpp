@@ -32,11 +32,11 @@
 #include "display/link_port.h"
 #include "display/machine.h"
 #include "display/program_files.h"
-#include "link/link_error_screen.h"
 #include "link/link_games.h"
 #include "link/link_line.h"
 #include "link/link_messages.h"
 #include "link/link_state.h"
+#include "link/vesklink.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -172,22 +172,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vesk::Machine machine{platform};
   vesk::LinkState state;
   state.opening_flag = control & 1;
-  machine.set_screen_mode(0);
-  vesk::LinkLine line(machine, platform.open_link_port(1));
   Ending ending = Ending::returned;
   int status = -1;
   int error_number = 0;
   // The program's own trap, as after the set-up.
   try {
-    status = vesk::play_link_games(machine, state, line);
-  } catch (const vesk::ProgramError& error) {
-    ending = Ending::error_screen;
-    error_number = error.number();
-    status = vesk::end_with_link_error_screen(machine, error.number());
-  } catch (const vesk::LineLost&) {
-    ending = Ending::connection_lost;
-    platform.watch_carrier(false);
-    status = vesk::end_with_connection_lost(machine);
+    const vesk::LinkTrapResult result = vesk::run_under_link_trap(machine, [&] {
+      machine.set_screen_mode(0);
+      vesk::LinkLine line(machine, platform.open_link_port(1));
+      return vesk::play_link_games(machine, state, line);
+    });
+    status = result.status;
+    error_number = result.error_number;
+    switch (result.ending) {
+      case vesk::LinkTrapEnding::returned:
+        ending = Ending::returned;
+        break;
+      case vesk::LinkTrapEnding::error_screen:
+        ending = Ending::error_screen;
+        break;
+      case vesk::LinkTrapEnding::connection_lost:
+        ending = Ending::connection_lost;
+        break;
+    }
   } catch (const vesk::ScriptEnded&) {
     ending = Ending::script_ended;
   } catch (const vesk::TimeLimitReached&) {

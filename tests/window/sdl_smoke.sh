@@ -10,16 +10,8 @@ set -u
 bin=$(cd "${1:?usage: sdl_smoke.sh BIN_FOLDER}" && pwd)
 probe="$bin/window_probe"
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "SKIPPED: Xvfb is not installed"
-  exit 0
-fi
-for tool in xdotool convert import; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAILED: $tool is needed (packages xdotool, imagemagick)"
-    exit 1
-  fi
-done
+source "$(dirname "$0")/require_tools.bash"
+require_tools "run tools/install-dependencies --for-tests" Xvfb xdotool convert import
 if [ ! -x "$probe" ]; then
   echo "FAILED: $probe is missing"
   exit 1

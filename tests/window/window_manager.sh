@@ -6,17 +6,8 @@
 set -uo pipefail
 bin=$1
 
-if ! command -v openbox >/dev/null 2>&1 || ! command -v xwininfo >/dev/null 2>&1 ||
-  ! command -v xprop >/dev/null 2>&1; then
-  if [ -n "${CI:-}" ]; then
-    echo "FAILED: openbox, xwininfo and xprop are needed (tools/install-dependencies --for-tests)"
-    exit 1
-  fi
-  echo "SKIPPED: openbox, xwininfo or xprop is not installed (tools/install-dependencies --for-tests)"
-  exit 77
-fi
-
 source "$(dirname "$0")/window_session.bash"
+require_tools "run tools/install-dependencies --for-tests" openbox xwininfo xprop
 start_virtual_display
 
 # The window manager, with its own settings folder so that nobody's own settings count.

@@ -3,12 +3,11 @@
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+source "$here/require_tools.bash"
+
 # start_virtual_display [WIDTHxHEIGHT]: a screen of 1280x1024 unless told.
 start_virtual_display() {
-  if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-    echo "Xvfb or xdotool missing: run tools/install-dependencies"
-    exit 1
-  fi
+  require_tools "run tools/install-dependencies --for-tests" Xvfb xdotool python3
   work=$(mktemp -d)
   # The server picks a free display number itself and writes it to the descriptor.
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

@@ -3,7 +3,7 @@
 // host names are looked up on a worker thread, connections are made and polled without
 // blocking, and writes to a connection the other side has closed are errors, never SIGPIPE.
 
-#include "link/modem_network.h"
+#include "link/transport/modem_network.h"
 
 namespace vesk {
 

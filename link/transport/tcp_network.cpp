@@ -1,4 +1,4 @@
-#include "link/tcp_network.h"
+#include "link/transport/tcp_network.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

@@ -1,4 +1,4 @@
-#include "link/modem_lines.h"
+#include "link/transport/modem_lines.h"
 
 #include <sys/ioctl.h>
 

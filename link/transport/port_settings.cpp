@@ -1,4 +1,4 @@
-#include "link/port_settings.h"
+#include "link/transport/port_settings.h"
 
 #include <charconv>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "display/errors.h"
-#include "link/built_in_modem_port.h"
-#include "link/serial_device.h"
+#include "link/transport/built_in_modem_port.h"
+#include "link/transport/serial_device.h"
 
 namespace vesk {
 

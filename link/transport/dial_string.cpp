@@ -1,4 +1,4 @@
-#include "link/dial_string.h"
+#include "link/transport/dial_string.h"
 
 #include <arpa/inet.h>
 

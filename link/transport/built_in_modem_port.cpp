@@ -1,11 +1,11 @@
-#include "link/built_in_modem_port.h"
+#include "link/transport/built_in_modem_port.h"
 
 #include <string_view>
 #include <utility>
 
-#include "link/built_in_modem.h"
-#include "link/input_queue.h"
-#include "link/tcp_network.h"
+#include "link/transport/built_in_modem.h"
+#include "link/transport/input_queue.h"
+#include "link/transport/tcp_network.h"
 
 namespace vesk {
 namespace {

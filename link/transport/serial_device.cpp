@@ -1,4 +1,4 @@
-#include "link/serial_device.h"
+#include "link/transport/serial_device.h"
 
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "display/errors.h"
-#include "link/input_queue.h"
+#include "link/transport/input_queue.h"
 
 namespace vesk {
 namespace {

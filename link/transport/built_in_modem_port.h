@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "display/link_port.h"
-#include "link/modem_network.h"
+#include "link/transport/modem_network.h"
 
 namespace vesk {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "display/link_port.h"
-#include "link/modem_lines.h"
+#include "link/transport/modem_lines.h"
 
 namespace vesk {
 

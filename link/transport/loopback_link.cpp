@@ -1,9 +1,9 @@
-#include "link/loopback_link.h"
+#include "link/transport/loopback_link.h"
 
 #include <mutex>
 #include <string>
 
-#include "link/input_queue.h"
+#include "link/transport/input_queue.h"
 
 namespace vesk {
 namespace {

@@ -35,7 +35,6 @@ class InputQueue {
   std::size_t room() const { return kCapacity - bytes_.size(); }
   // When the line is free for the next byte: the release time of the last one received.
   double line_free_at_ms() const { return line_free_at_ms_; }
-  void clear();
 
  private:
   struct Byte {

@@ -1,4 +1,4 @@
-#include "link/input_queue.h"
+#include "link/transport/input_queue.h"
 
 #include <algorithm>
 
@@ -39,11 +39,6 @@ std::string InputQueue::take(std::size_t count, double now_ms) {
     bytes_.pop_front();
   }
   return taken;
-}
-
-void InputQueue::clear() {
-  bytes_.clear();
-  dropped_ = false;
 }
 
 }  // namespace vesk
