@@ -219,7 +219,7 @@ void Meeting::pump() {
   }
   receiving_ = true;
   transport_->receive(
-      rate_.largest_read(),
+      rate_.allowance(core_->now_ms()),
       [self = shared_from_this()](const boost::system::error_code& error, std::string_view bytes) {
         self->receiving_ = false;
         if (error || bytes.empty()) {
