@@ -149,9 +149,11 @@ RelativePath relative_path_of(std::string_view target) {
     }
     start = slash + 1;
   }
-  // A folder's own name, or a path ending in a slash, asks for its index.
-  if (decoded.back() == '/') {
-    path += path.empty() ? "index.html" : "/index.html";
+  // The folder itself, or a path ending in a slash, asks for its index.
+  if (path.empty()) {
+    path = "index.html";
+  } else if (decoded.back() == '/') {
+    path += "/index.html";
   }
   return {FileStatus::kFound, path};
 }
@@ -184,7 +186,7 @@ FoundFile StaticFiles::find(std::string_view target) const {
   if (relative.status != FileStatus::kFound) {
     return FoundFile{relative.status, {}, 0, {}};
   }
-  std::string path = relative.path.empty() ? "index.html" : relative.path;
+  std::string path = relative.path;
   for (int attempt = 0; attempt < 2; ++attempt) {
     UniqueFd file(open_beneath(folder_.get(), real_path_, path));
     if (!file.valid()) {

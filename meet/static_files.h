@@ -15,7 +15,7 @@ namespace vesk::meet {
 
 enum class FileStatus { kFound, kBadRequest, kForbidden, kNotFound };
 
-// A request target's path below DIR ("" for DIR itself), or why it names none.
+// A request target's path below DIR (its index.html for DIR itself), or why it names none.
 struct RelativePath {
   FileStatus status = FileStatus::kNotFound;
   std::string path;

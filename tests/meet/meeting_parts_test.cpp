@@ -221,6 +221,7 @@ TEST(MeetingParts, RequestTargetsGiveAPathInsideTheFolderOrWhyNot) {
       {"//a///b.js", {FileStatus::kFound, "a/b.js"}},
       {"/./a/./b.js", {FileStatus::kFound, "a/b.js"}},
       {"/a/", {FileStatus::kFound, "a/index.html"}},
+      {"/%2e/%2e", {FileStatus::kFound, "index.html"}},
       {"/a.js?x=../..", {FileStatus::kFound, "a.js"}},
       {"/a%20b.js", {FileStatus::kFound, "a b.js"}},
       {"/..", {FileStatus::kForbidden, ""}},
