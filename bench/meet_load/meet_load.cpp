@@ -523,13 +523,12 @@ int main(int argc, char** argv) {
   asio::io_context io;
   Totals totals;
   std::mt19937 random(1);
-  std::size_t bytes_per_game = 0;
+  std::uint64_t bytes_expected = 0;
   std::vector<std::shared_ptr<Pair>> pairs;
   for (int index = 0; index < settings.pairs; ++index) {
     std::vector<Message> game = whole_game(settings.shots, random);
-    bytes_per_game = 0;
     for (const Message& message : game) {
-      bytes_per_game += message.bytes.size();
+      bytes_expected += message.bytes.size();
     }
     pairs.push_back(std::make_shared<Pair>(io, endpoint, std::move(game), totals));
   }
@@ -578,13 +577,12 @@ int main(int argc, char** argv) {
   std::printf("  %d idle waiting answerers:      %ld KiB more (%ld -> %ld), %.2f KiB each\n",
               settings.idle, idle_kib, before_kib, after_kib,
               static_cast<double>(idle_kib) / settings.idle);
-  std::printf(
-      "  %d pairs, a game of %zu bytes each at 300 bit/s: %d joined, %d finished, "
-      "%d failed%s%s\n",
-      settings.pairs, bytes_per_game, totals.joined, totals.finished, totals.failed,
-      totals.first_failure.empty() ? "" : ": ", totals.first_failure.c_str());
-  std::printf("  bytes checked:                    %llu (all games took %.1f s)\n",
-              static_cast<unsigned long long>(totals.bytes_checked), game_seconds);
+  std::printf("  %d pairs, %d shots a side, at 300 bit/s: %d joined, %d finished, %d failed%s%s\n",
+              settings.pairs, settings.shots, totals.joined, totals.finished, totals.failed,
+              totals.first_failure.empty() ? "" : ": ", totals.first_failure.c_str());
+  std::printf("  bytes checked:                    %llu of %llu sent (all games took %.1f s)\n",
+              static_cast<unsigned long long>(totals.bytes_checked),
+              static_cast<unsigned long long>(bytes_expected), game_seconds);
   std::printf("  service peak resident:            %ld KiB (sampled during the games: %ld KiB)\n",
               peak_kib, peak_during_kib);
   std::printf(
@@ -596,5 +594,8 @@ int main(int argc, char** argv) {
       through_p50 - direct_p50, through_p99 - direct_p99);
   std::printf("  refusals logged: %ld; service exit status on SIGTERM: %d\n", service.refusals(),
               exit_status);
-  return totals.failed == 0 && totals.finished == settings.pairs && exit_status == 0 ? 0 : 1;
+  return totals.failed == 0 && totals.finished == settings.pairs &&
+                 totals.bytes_checked == bytes_expected && exit_status == 0
+             ? 0
+             : 1;
 }
