@@ -565,7 +565,8 @@ int main(int argc, char** argv) {
   prober.join();
   running = false;
   sampler.join();
-  const long peak_kib = service.memory_kib("VmHWM");
+  // The kernel's high-water mark may trail a sample taken just before it.
+  const long peak_kib = std::max(service.memory_kib("VmHWM"), peak_during_kib);
   const int exit_status = service.stop();
 
   const double through_p50 = percentile(trips.through_service, 0.5) / 1000.0;
@@ -583,8 +584,7 @@ int main(int argc, char** argv) {
   std::printf("  bytes checked:                    %llu of %llu sent (all games took %.1f s)\n",
               static_cast<unsigned long long>(totals.bytes_checked),
               static_cast<unsigned long long>(bytes_expected), game_seconds);
-  std::printf("  service peak resident:            %ld KiB (sampled during the games: %ld KiB)\n",
-              peak_kib, peak_during_kib);
+  std::printf("  service peak resident:            %ld KiB\n", peak_kib);
   std::printf(
       "  shot round trip, %zu each:  through the service p50 %.3f ms, p99 %.3f ms; "
       "direct p50 %.3f ms, p99 %.3f ms\n",
