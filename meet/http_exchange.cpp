@@ -139,14 +139,15 @@ void HttpExchange::upgrade(const HttpRequest& request) {
   done_ = true;
   const auto transport =
       WebSocketTransport::create(core_, std::move(socket_), std::move(admission_));
-  websocket_ = transport;
-  // What the client sent past its request, a WebSocket client sends only after the answer.
+  // A WebSocket client sends nothing past its request before the answer to it. Until the
+  // handshake is done, the stream's own handshake time limit guards it.
   transport->accept(request,
                     [self = shared_from_this(), transport](const boost::system::error_code& error) {
                       if (error) {
                         transport->close_now();
                         return;
                       }
+                      self->websocket_ = transport;
                       self->read_meeting_request(transport);
                     });
 }

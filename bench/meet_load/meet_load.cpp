@@ -32,10 +32,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +139,24 @@ class ServiceProgram {
     return *exit_status_;
   }
   long refusals() const { return refusals_; }
+  // Processor time the service has used so far, user and system, in seconds.
+  double cpu_seconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t after_name = text.rfind(')');
+    if (after_name == std::string::npos) {
+      return 0;
+    }
+    std::istringstream fields(text.substr(after_name + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+      if (index == 14 || index == 15) {
+        ticks += std::stod(field);
+      }
+    }
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
 
  private:
   pid_t pid_ = -1;
@@ -547,6 +567,7 @@ int main(int argc, char** argv) {
   start_some();
 
   const auto began = Clock::now();
+  const double cpu_before = service.cpu_seconds();
   RoundTrips trips;
   std::thread prober([&] {
     std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -562,6 +583,7 @@ int main(int argc, char** argv) {
   });
   io.run();
   const double game_seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  const double cpu_during = service.cpu_seconds() - cpu_before;
   prober.join();
   running = false;
   sampler.join();
@@ -585,6 +607,8 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(totals.bytes_checked),
               static_cast<unsigned long long>(bytes_expected), game_seconds);
   std::printf("  service peak resident:            %ld KiB\n", peak_kib);
+  std::printf("  service processor time:           %.1f s in %.1f s (%.0f %% of one core)\n",
+              cpu_during, game_seconds, 100.0 * cpu_during / game_seconds);
   std::printf(
       "  shot round trip, %zu each:  through the service p50 %.3f ms, p99 %.3f ms; "
       "direct p50 %.3f ms, p99 %.3f ms\n",
