@@ -204,6 +204,19 @@ INSTANTIATE_TEST_SUITE_P(
       return param_info.param.name;
     });
 
+TEST(MeetingProgram, ByDefaultItListensOnIpv4AndIpv6Alike) {
+  RunningProgram program({"--port", "0"});
+  const std::optional<std::string> port =
+      program.wait_for_error_line(R"(listening on \[::\]:(\d+))");
+  ASSERT_TRUE(port) << program.error_text();
+  TcpSide over_ipv4(std::stoi(*port), "127.0.0.1");
+  const std::string number = number_in(over_ipv4.ask("ANSWER"));
+  TcpSide over_ipv6(std::stoi(*port), "::1");
+  EXPECT_EQ(over_ipv6.ask("CALL " + number), "JOINED");
+  EXPECT_TRUE(
+      program.wait_for_error_line("answerer " + number + " registered from 127\\.0\\.0\\.1"));
+}
+
 TEST(MeetingProgram, APortInUseEndsItWithStatusOneAndTheReason) {
   RunningProgram first({"--port", "0", "--bind", "127.0.0.1"});
   const std::optional<std::string> port = first.wait_for_error_line(R"(listening on .*:(\d+))");
