@@ -31,9 +31,10 @@ std::string_view without_line_end(std::string_view message) {
 
 }  // namespace
 
-void HttpExchange::start(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,
-                         std::unique_ptr<Admission> admission, Client client,
-                         boost::asio::ip::address peer_address, const std::string& first_bytes,
+void HttpExchange::start(const std::shared_ptr<ServiceCore>& core,
+                         boost::asio::ip::tcp::socket socket, std::unique_ptr<Admission> admission,
+                         Client client, const boost::asio::ip::address& peer_address,
+                         const std::string& first_bytes,
                          std::chrono::steady_clock::time_point deadline) {
   auto exchange = std::make_shared<HttpExchange>(core, std::move(socket), std::move(admission),
                                                  std::move(client), peer_address);
@@ -47,7 +48,7 @@ void HttpExchange::start(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp
 
 HttpExchange::HttpExchange(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,
                            std::unique_ptr<Admission> admission, Client client,
-                           boost::asio::ip::address peer_address)
+                           const boost::asio::ip::address& peer_address)
     : core_(std::move(core)),
       socket_(std::move(socket)),
       admission_(std::move(admission)),

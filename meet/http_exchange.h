@@ -25,13 +25,13 @@ class WebSocketTransport;
 class HttpExchange : public Closable, public std::enable_shared_from_this<HttpExchange> {
  public:
   // `first_bytes` were read already; the request must be complete by `deadline`.
-  static void start(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,
+  static void start(const std::shared_ptr<ServiceCore>& core, boost::asio::ip::tcp::socket socket,
                     std::unique_ptr<Admission> admission, Client client,
-                    boost::asio::ip::address peer_address, const std::string& first_bytes,
+                    const boost::asio::ip::address& peer_address, const std::string& first_bytes,
                     std::chrono::steady_clock::time_point deadline);
   HttpExchange(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,
                std::unique_ptr<Admission> admission, Client client,
-               boost::asio::ip::address peer_address);
+               const boost::asio::ip::address& peer_address);
   ~HttpExchange() override;
 
   void close_now() override;

@@ -6,7 +6,7 @@
 
 namespace vesk::meet {
 
-void Meeting::start(std::shared_ptr<ServiceCore> core, std::shared_ptr<Transport> transport,
+void Meeting::start(const std::shared_ptr<ServiceCore>& core, std::shared_ptr<Transport> transport,
                     const Request& request, std::string early, Client client) {
   auto meeting = std::make_shared<Meeting>(core, std::move(transport), std::move(client));
   meeting->tracking_id_ = core->track(meeting);

@@ -25,7 +25,7 @@ struct Client {
 class Meeting : public Closable, public std::enable_shared_from_this<Meeting> {
  public:
   // Carries out `request`; `early` is what the client sent after its request line.
-  static void start(std::shared_ptr<ServiceCore> core, std::shared_ptr<Transport> transport,
+  static void start(const std::shared_ptr<ServiceCore>& core, std::shared_ptr<Transport> transport,
                     const Request& request, std::string early, Client client);
   // Refuses a client with `reason`, in the log and to the client, and closes it.
   static void refuse(ServiceCore& core, Transport& transport, const Client& client,

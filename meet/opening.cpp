@@ -8,9 +8,9 @@
 
 namespace vesk::meet {
 
-void Opening::start(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,
+void Opening::start(const std::shared_ptr<ServiceCore>& core, boost::asio::ip::tcp::socket socket,
                     std::unique_ptr<Admission> admission, Client client,
-                    boost::asio::ip::address peer_address) {
+                    const boost::asio::ip::address& peer_address) {
   auto opening = std::make_shared<Opening>(core, std::move(socket), std::move(admission),
                                            std::move(client), peer_address);
   opening->tracking_id_ = core->track(opening);
@@ -28,7 +28,7 @@ void Opening::start(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::soc
 
 Opening::Opening(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,
                  std::unique_ptr<Admission> admission, Client client,
-                 boost::asio::ip::address peer_address)
+                 const boost::asio::ip::address& peer_address)
     : core_(std::move(core)),
       socket_(std::move(socket)),
       admission_(std::move(admission)),

@@ -17,12 +17,12 @@ namespace vesk::meet {
 
 class Opening : public Closable, public std::enable_shared_from_this<Opening> {
  public:
-  static void start(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,
+  static void start(const std::shared_ptr<ServiceCore>& core, boost::asio::ip::tcp::socket socket,
                     std::unique_ptr<Admission> admission, Client client,
-                    boost::asio::ip::address peer_address);
+                    const boost::asio::ip::address& peer_address);
   Opening(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,
           std::unique_ptr<Admission> admission, Client client,
-          boost::asio::ip::address peer_address);
+          const boost::asio::ip::address& peer_address);
   ~Opening() override;
 
   void close_now() override;

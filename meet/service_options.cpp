@@ -58,7 +58,7 @@ bool is_address(const std::string& text) {
   return !error;
 }
 
-ParsedOptions wrong(std::string message) {
+ParsedOptions wrong(const std::string& message) {
   return ParsedOptions{
       OptionsAction::kError, {}, "veskaron-meet: " + message + "\nTry 'veskaron-meet --help'."};
 }
@@ -130,7 +130,7 @@ std::string usage_text() {
 }
 
 ParsedOptions parse_service_options(const std::vector<std::string>& arguments) {
-  static const option kLongOptions[] = {
+  static constexpr option kLongOptions[] = {
       {"help", no_argument, nullptr, kHelpCode},
       {"version", no_argument, nullptr, kVersionCode},
       {"port", required_argument, nullptr, kPortCode},
@@ -156,6 +156,7 @@ ParsedOptions parse_service_options(const std::vector<std::string>& arguments) {
   std::vector<std::string> copies = arguments;
   copies.insert(copies.begin(), "veskaron-meet");
   std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
   for (std::string& argument : copies) {
     argv.push_back(argument.data());
   }

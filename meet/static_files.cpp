@@ -58,9 +58,9 @@ bool ends_with_case_blind(std::string_view text, std::string_view ending) {
   }
   const std::string_view tail = text.substr(text.size() - ending.size());
   for (std::size_t index = 0; index < ending.size(); ++index) {
-    const char typed =
-        tail[index] >= 'A' && tail[index] <= 'Z' ? tail[index] - 'A' + 'a' : tail[index];
-    if (typed != ending[index]) {
+    const char typed = tail[index];
+    const char lower = typed >= 'A' && typed <= 'Z' ? static_cast<char>(typed - 'A' + 'a') : typed;
+    if (lower != ending[index]) {
       return false;
     }
   }

@@ -7,7 +7,7 @@
 
 namespace vesk::meet {
 
-std::shared_ptr<TcpTransport> TcpTransport::create(std::shared_ptr<ServiceCore> core,
+std::shared_ptr<TcpTransport> TcpTransport::create(const std::shared_ptr<ServiceCore>& core,
                                                    boost::asio::ip::tcp::socket socket,
                                                    std::unique_ptr<Admission> admission) {
   auto transport = std::make_shared<TcpTransport>(core, std::move(socket), std::move(admission));

@@ -15,7 +15,7 @@ namespace vesk::meet {
 
 class TcpTransport : public Transport, public std::enable_shared_from_this<TcpTransport> {
  public:
-  static std::shared_ptr<TcpTransport> create(std::shared_ptr<ServiceCore> core,
+  static std::shared_ptr<TcpTransport> create(const std::shared_ptr<ServiceCore>& core,
                                               boost::asio::ip::tcp::socket socket,
                                               std::unique_ptr<Admission> admission);
   TcpTransport(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,

@@ -6,6 +6,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,7 @@ void raise_open_file_limit() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   using namespace vesk::meet;
   const ParsedOptions parsed =
       parse_service_options(std::vector<std::string>(argv + 1, argv + argc));
@@ -67,4 +66,16 @@ int main(int argc, char** argv) {
   });
   io_context.run();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& failure) {
+    // Out of memory or descriptors while starting; running, every error is a connection's.
+    std::fprintf(stderr, "veskaron-meet: %s\n", failure.what());
+    return 1;
+  }
 }

@@ -18,7 +18,7 @@ constexpr std::chrono::seconds kIdleTimeout{60};
 }  // namespace
 
 std::shared_ptr<WebSocketTransport> WebSocketTransport::create(
-    std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,
+    const std::shared_ptr<ServiceCore>& core, boost::asio::ip::tcp::socket socket,
     std::unique_ptr<Admission> admission) {
   auto transport =
       std::make_shared<WebSocketTransport>(core, std::move(socket), std::move(admission));

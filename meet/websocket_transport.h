@@ -23,7 +23,7 @@ class WebSocketTransport : public Transport,
   using Request = boost::beast::http::request<boost::beast::http::empty_body>;
   using AcceptHandler = std::function<void(const boost::system::error_code&)>;
 
-  static std::shared_ptr<WebSocketTransport> create(std::shared_ptr<ServiceCore> core,
+  static std::shared_ptr<WebSocketTransport> create(const std::shared_ptr<ServiceCore>& core,
                                                     boost::asio::ip::tcp::socket socket,
                                                     std::unique_ptr<Admission> admission);
   WebSocketTransport(std::shared_ptr<ServiceCore> core, boost::asio::ip::tcp::socket socket,

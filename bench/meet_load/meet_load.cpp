@@ -31,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -205,7 +206,8 @@ struct Totals {
 
 class Pair : public std::enable_shared_from_this<Pair> {
  public:
-  Pair(asio::io_context& io, tcp::endpoint service, std::vector<Message> game, Totals& totals)
+  Pair(asio::io_context& io, const tcp::endpoint& service, std::vector<Message> game,
+       Totals& totals)
       : sides_{tcp::socket(io), tcp::socket(io)},
         service_(service),
         game_(std::move(game)),
@@ -510,9 +512,7 @@ std::optional<Settings> parse(int argc, char** argv) {
   return settings;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const std::optional<Settings> parsed = parse(argc, argv);
   if (!parsed) {
     std::fprintf(stderr,
@@ -520,7 +520,7 @@ int main(int argc, char** argv) {
                  "[--service PATH]\n");
     return 2;
   }
-  const Settings settings = *parsed;
+  const Settings& settings = *parsed;
   std::signal(SIGPIPE, SIG_IGN);
   raise_open_file_limit(2 * settings.pairs + settings.idle + 256);
 
@@ -622,4 +622,15 @@ int main(int argc, char** argv) {
                  totals.bytes_checked == bytes_expected && exit_status == 0
              ? 0
              : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "meet_load: %s\n", failure.what());
+    return 1;
+  }
 }

@@ -83,7 +83,7 @@ TEST(MeetingParts, TheFirstBytesTellHttpFromARequestLine) {
 }
 
 // A draw that gives the values it was given, then the last again and again.
-NumberBook::Draw scripted(std::vector<std::uint32_t> values) {
+NumberBook::Draw scripted(const std::vector<std::uint32_t>& values) {
   auto index = std::make_shared<std::size_t>(0);
   return [values, index] {
     const std::uint32_t value = values[std::min(*index, values.size() - 1)];
@@ -127,6 +127,7 @@ TEST(MeetingParts, ScanGuardSlowsThenLocksOutThenForgives) {
   limits.lockout_ms = 60'000;
   NumberScanGuard guard(limits);
   std::vector<std::int64_t> delays;
+  delays.reserve(4);
   for (int call = 0; call < 4; ++call) {
     delays.push_back(guard.note_unknown_number("192.0.2.1", 1000));
   }

@@ -75,28 +75,28 @@ Reply fetch(int port, http::verb method, const std::string& target) {
 class MeetingWebFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    outside_.write("secret.txt", "not for the web\n");
-    web_.write("index.html", "<!doctype html>game\n");
-    web_.write("VESKLINK.wasm", std::string("\0asm\1\0\0\0", 8));
-    web_.write("VESKLINK.js", "start();\n");
-    web_.write("style.css", "body{}\n");
-    web_.write("icon.png", "\x89PNG");
-    web_.write("VESKARON.data", "data");
-    web_.write("manifest.json", "{}");
-    web_.write("favicon.ico", "ico");
-    web_.write("docs/index.html", "docs\n");
-    fs::create_symlink(outside_.path() / "secret.txt", web_.path() / "escape.txt");
-    fs::create_directory_symlink(outside_.path(), web_.path() / "outside");
-    fs::create_symlink("VESKLINK.js", web_.path() / "game.js");
+    outside.write("secret.txt", "not for the web\n");
+    web.write("index.html", "<!doctype html>game\n");
+    web.write("VESKLINK.wasm", std::string("\0asm\1\0\0\0", 8));
+    web.write("VESKLINK.js", "start();\n");
+    web.write("style.css", "body{}\n");
+    web.write("icon.png", "\x89PNG");
+    web.write("VESKARON.data", "data");
+    web.write("manifest.json", "{}");
+    web.write("favicon.ico", "ico");
+    web.write("docs/index.html", "docs\n");
+    fs::create_symlink(outside.path() / "secret.txt", web.path() / "escape.txt");
+    fs::create_directory_symlink(outside.path(), web.path() / "outside");
+    fs::create_symlink("VESKLINK.js", web.path() / "game.js");
     ServiceOptions options;
-    options.web_folder = web_.path().string();
-    service_ = std::make_unique<ServiceUnderTest>(options);
-    ASSERT_TRUE(service_->started()) << service_->error();
+    options.web_folder = web.path().string();
+    service = std::make_unique<ServiceUnderTest>(options);
+    ASSERT_TRUE(service->started()) << service->error();
   }
 
-  TemporaryFolder outside_;
-  TemporaryFolder web_;
-  std::unique_ptr<ServiceUnderTest> service_;
+  TemporaryFolder outside;
+  TemporaryFolder web;
+  std::unique_ptr<ServiceUnderTest> service;
 };
 
 struct FileCase {
@@ -115,7 +115,7 @@ class WebFiles : public MeetingWebFolder, public ::testing::WithParamInterface<F
 
 TEST_P(WebFiles, ServeTheFolderAndNothingOutsideIt) {
   const FileCase& wanted = GetParam();
-  const Reply reply = fetch(service_->port(), http::verb::get, wanted.target);
+  const Reply reply = fetch(service->port(), http::verb::get, wanted.target);
   EXPECT_EQ(reply.status, wanted.status);
   if (wanted.status == 200) {
     EXPECT_EQ(reply.content_type, wanted.content_type);
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FileCase>& param_info) { return param_info.param.name; });
 
 TEST_F(MeetingWebFolder, HeadGivesTheLengthAndTypeWithoutTheBody) {
-  const Reply reply = fetch(service_->port(), http::verb::head, "/VESKLINK.wasm");
+  const Reply reply = fetch(service->port(), http::verb::head, "/VESKLINK.wasm");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.content_type, "application/wasm");
   EXPECT_EQ(reply.content_length, "8");
@@ -166,14 +166,14 @@ TEST_F(MeetingWebFolder, HeadGivesTheLengthAndTypeWithoutTheBody) {
 }
 
 TEST_F(MeetingWebFolder, OnlyGetAndHeadAreAllowed) {
-  EXPECT_EQ(fetch(service_->port(), http::verb::post, "/index.html").status, 405u);
-  EXPECT_EQ(fetch(service_->port(), http::verb::delete_, "/index.html").status, 405u);
+  EXPECT_EQ(fetch(service->port(), http::verb::post, "/index.html").status, 405u);
+  EXPECT_EQ(fetch(service->port(), http::verb::delete_, "/index.html").status, 405u);
 }
 
 TEST_F(MeetingWebFolder, TheMeetingWaysInStillWorkBesideTheFiles) {
-  WebSocketSide answerer(service_->port());
+  WebSocketSide answerer(service->port());
   const std::string number = number_in(answerer.ask("ANSWER"));
-  TcpSide caller(service_->port());
+  TcpSide caller(service->port());
   EXPECT_EQ(caller.ask("CALL " + number), "JOINED");
 }
 
