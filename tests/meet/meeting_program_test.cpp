@@ -83,6 +83,9 @@ class RunningProgram {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        // What it wrote before it ended is all still to be read.
+        while (read_some(std::chrono::steady_clock::now() + kReadLimit)) {
+        }
         return status_;
       }
       read_some(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
