@@ -74,10 +74,11 @@ int open_beneath(int folder, const std::string& real_folder, const std::string& 
   how.flags = kOpenFlags;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   const long opened = ::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how);
-  if (opened >= 0 || errno != ENOSYS) {
+  if (opened >= 0 || (errno != ENOSYS && errno != EPERM)) {
     return static_cast<int>(opened);
   }
-  // No openat2 (an old kernel, or a sandbox that forbids it): resolve the path and check that
+  // No openat2 (an old kernel, or a system call filter that forbids it, answering ENOSYS or
+  // EPERM, which openat2 with these flags gives for nothing else): resolve the path and check that
   // it still lies in the folder, then open the resolved path without following a last link.
   const std::string joined = real_folder + "/" + path;
   char resolved[PATH_MAX] = {};
