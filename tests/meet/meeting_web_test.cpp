@@ -1,0 +1,225 @@
+// The meeting service over HTTP: the web folder's files and their types, never a file outside
+// the folder, and the client behind a trusted reverse proxy.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "tests/meet/meet_clients.h"
+
+namespace vesk::meet::testing {
+namespace {
+
+namespace http = boost::beast::http;
+namespace fs = std::filesystem;
+
+// A folder of its own for one test, removed afterwards.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vesk-meet-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& text) const {
+    fs::create_directories((path_ / name).parent_path());
+    std::ofstream(path_ / name, std::ios::binary) << text;
+  }
+
+ private:
+  fs::path path_;
+};
+
+struct Reply {
+  unsigned status = 0;
+  std::string content_type;
+  std::string content_length;
+  std::string body;
+};
+
+Reply fetch(int port, http::verb method, const std::string& target) {
+  TcpClient client(port);
+  http::request<http::empty_body> request(method, target, 11);
+  request.set(http::field::host, "localhost");
+  boost::system::error_code error;
+  http::write(client.socket(), request, error);
+  boost::beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  parser.skip(method == http::verb::head);
+  http::read(client.socket(), buffer, parser, error);
+  if (error) {
+    return Reply{};
+  }
+  const auto& response = parser.get();
+  return Reply{response.result_int(), std::string(response[http::field::content_type]),
+               std::string(response[http::field::content_length]), response.body()};
+}
+
+// A web folder with a page, the files of a web build, a folder with its own page, links that
+// stay inside and links that lead out, and a file outside it all.
+class MeetingWebFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    outside.write("secret.txt", "not for the web\n");
+    web.write("index.html", "<!doctype html>game\n");
+    web.write("VESKLINK.wasm", std::string("\0asm\1\0\0\0", 8));
+    web.write("VESKLINK.js", "start();\n");
+    web.write("style.css", "body{}\n");
+    web.write("icon.png", "\x89PNG");
+    web.write("VESKARON.data", "data");
+    web.write("manifest.json", "{}");
+    web.write("favicon.ico", "ico");
+    web.write("docs/index.html", "docs\n");
+    fs::create_symlink(outside.path() / "secret.txt", web.path() / "escape.txt");
+    fs::create_directory_symlink(outside.path(), web.path() / "outside");
+    fs::create_symlink("VESKLINK.js", web.path() / "game.js");
+    ServiceOptions options;
+    options.web_folder = web.path().string();
+    service = std::make_unique<ServiceUnderTest>(options);
+    ASSERT_TRUE(service->started()) << service->error();
+  }
+
+  TemporaryFolder outside;
+  TemporaryFolder web;
+  std::unique_ptr<ServiceUnderTest> service;
+};
+
+struct FileCase {
+  const char* name;
+  std::string target;
+  unsigned status;
+  std::string content_type;
+  std::string body;
+};
+
+void PrintTo(const FileCase& file_case, std::ostream* out) {
+  *out << file_case.target;
+}
+
+class WebFiles : public MeetingWebFolder, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(WebFiles, ServeTheFolderAndNothingOutsideIt) {
+  const FileCase& wanted = GetParam();
+  const Reply reply = fetch(service->port(), http::verb::get, wanted.target);
+  EXPECT_EQ(reply.status, wanted.status);
+  if (wanted.status == 200) {
+    EXPECT_EQ(reply.content_type, wanted.content_type);
+    EXPECT_EQ(reply.body, wanted.body);
+  } else {
+    EXPECT_EQ(reply.body.find("not for the web"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeetingWeb, WebFiles,
+    ::testing::Values(
+        FileCase{"RootIsTheIndex", "/", 200, "text/html; charset=utf-8", "<!doctype html>game\n"},
+        FileCase{"Index", "/index.html", 200, "text/html; charset=utf-8", "<!doctype html>game\n"},
+        FileCase{"Wasm", "/VESKLINK.wasm", 200, "application/wasm",
+                 std::string("\0asm\1\0\0\0", 8)},
+        FileCase{"Script", "/VESKLINK.js", 200, "text/javascript; charset=utf-8", "start();\n"},
+        FileCase{"Style", "/style.css", 200, "text/css; charset=utf-8", "body{}\n"},
+        FileCase{"Picture", "/icon.png", 200, "image/png", "\x89PNG"},
+        FileCase{"Data", "/VESKARON.data", 200, "application/octet-stream", "data"},
+        FileCase{"Json", "/manifest.json", 200, "application/json", "{}"},
+        FileCase{"Icon", "/favicon.ico", 200, "image/vnd.microsoft.icon", "ico"},
+        FileCase{"FolderIndex", "/docs/", 200, "text/html; charset=utf-8", "docs\n"},
+        FileCase{"FolderWithoutSlash", "/docs", 200, "text/html; charset=utf-8", "docs\n"},
+        FileCase{"QueryIgnored", "/VESKLINK.js?v=2", 200, "text/javascript; charset=utf-8",
+                 "start();\n"},
+        FileCase{"EncodedName", "/%56ESKLINK.js", 200, "text/javascript; charset=utf-8",
+                 "start();\n"},
+        FileCase{"LinkInside", "/game.js", 200, "text/javascript; charset=utf-8", "start();\n"},
+        FileCase{"Missing", "/nothing.html", 404, "", ""},
+        FileCase{"DotDot", "/../secret.txt", 403, "", ""},
+        FileCase{"DotDotInside", "/docs/../../secret.txt", 403, "", ""},
+        FileCase{"EncodedDotDot", "/%2e%2e/secret.txt", 403, "", ""},
+        FileCase{"EncodedSlashDotDot", "/docs%2f..%2f..%2fsecret.txt", 403, "", ""},
+        FileCase{"LinkLeadingOut", "/escape.txt", 403, "", ""},
+        FileCase{"FolderLinkLeadingOut", "/outside/secret.txt", 403, "", ""},
+        FileCase{"NulByte", "/index.html%00.png", 400, "", ""},
+        FileCase{"BadEscape", "/%zz", 400, "", ""},
+        FileCase{"NotAPath", "index.html", 400, "", ""}),
+    [](const ::testing::TestParamInfo<FileCase>& param_info) { return param_info.param.name; });
+
+TEST_F(MeetingWebFolder, HeadGivesTheLengthAndTypeWithoutTheBody) {
+  const Reply reply = fetch(service->port(), http::verb::head, "/VESKLINK.wasm");
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.content_type, "application/wasm");
+  EXPECT_EQ(reply.content_length, "8");
+  EXPECT_EQ(reply.body, "");
+}
+
+TEST_F(MeetingWebFolder, OnlyGetAndHeadAreAllowed) {
+  EXPECT_EQ(fetch(service->port(), http::verb::post, "/index.html").status, 405u);
+  EXPECT_EQ(fetch(service->port(), http::verb::delete_, "/index.html").status, 405u);
+}
+
+TEST_F(MeetingWebFolder, TheMeetingWaysInStillWorkBesideTheFiles) {
+  WebSocketSide answerer(service->port());
+  const std::string number = number_in(answerer.ask("ANSWER"));
+  TcpSide caller(service->port());
+  EXPECT_EQ(caller.ask("CALL " + number), "JOINED");
+}
+
+TEST(MeetingWeb, WithoutAWebFolderEveryFileIsNotFound) {
+  ServiceUnderTest service;
+  EXPECT_EQ(fetch(service.port(), http::verb::get, "/").status, 404u);
+  EXPECT_EQ(fetch(service.port(), http::verb::get, "/etc/passwd").status, 404u);
+}
+
+TEST(MeetingWeb, ATrustedProxyNamesTheClientsWhoCountEachUnderTheirOwnAddress) {
+  // Given a proxy at 127.0.0.1 and two connections allowed per address
+  ServiceOptions options;
+  options.trusted_proxies = {"127.0.0.1"};
+  options.limits.max_connections_per_address = 2;
+  ServiceUnderTest service(options);
+  // Then two browsers behind the proxy from one address get in, a third from it does not...
+  WebSocketClient first(service.port(), "127.0.0.1", "192.0.2.1, 203.0.113.7");
+  WebSocketClient second(service.port(), "127.0.0.1", "203.0.113.7");
+  WebSocketClient third(service.port(), "127.0.0.1", "203.0.113.7");
+  EXPECT_TRUE(first.handshake_done());
+  EXPECT_TRUE(second.handshake_done());
+  EXPECT_FALSE(third.handshake_done());
+  // ... while browsers from other addresses behind the same proxy do.
+  WebSocketSide other(service.port());
+  WebSocketClient fourth(service.port(), "127.0.0.1", "2001:db8::5");
+  EXPECT_TRUE(fourth.handshake_done());
+  first.send_text("ANSWER");
+  EXPECT_FALSE(number_in(first.read_text()).empty());
+  EXPECT_TRUE(service.wait_for_log("registered from 203.0.113.7 via 127.0.0.1 (websocket)"));
+  EXPECT_TRUE(service.wait_for_log("refused 203.0.113.7 via 127.0.0.1 (http): address-full"));
+}
+
+TEST(MeetingWeb, AForwardingHeaderFromAnUntrustedClientIsIgnored) {
+  ServiceOptions options;
+  options.limits.max_connections_per_address = 2;
+  ServiceUnderTest service(options);
+  WebSocketClient first(service.port(), "127.0.0.1", "203.0.113.1");
+  WebSocketClient second(service.port(), "127.0.0.1", "203.0.113.2");
+  WebSocketClient third(service.port(), "127.0.0.1", "203.0.113.3");
+  EXPECT_TRUE(first.handshake_done());
+  EXPECT_TRUE(second.handshake_done());
+  EXPECT_FALSE(third.handshake_done());
+  first.send_text("ANSWER");
+  EXPECT_FALSE(number_in(first.read_text()).empty());
+  EXPECT_TRUE(service.wait_for_log("registered from 127.0.0.1 (websocket)"));
+}
+
+}  // namespace
+}  // namespace vesk::meet::testing
