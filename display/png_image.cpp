@@ -14,15 +14,6 @@ struct FileCloser {
 
 }  // namespace
 
-RgbImage graphics_image(const Screen& screen) {
-  RgbImage image{kScreenWidth, kScreenHeight, {}};
-  image.pixels.reserve(screen.pixels().size());
-  for (std::uint8_t index : screen.pixels()) {
-    image.pixels.push_back(kPalette[index & 15]);
-  }
-  return image;
-}
-
 bool write_png(const std::filesystem::path& path, const RgbImage& image) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "display/console_font.h"
-#include "display/png_image.h"
+#include "display/rgb_image.h"
 #include "display/screen.h"
 
 namespace vesk {
