@@ -15,7 +15,7 @@ struct BrowserKeyEvent {
   std::string code;  // KeyboardEvent.code
   bool shift = false;
   bool control = false;
-  bool left_alt = false;   // which Alt is down, as the page tracks it
+  bool left_alt = false;  // which Alt is down, as the page tracks it
   bool right_alt = false;
   bool alt_graph = false;  // getModifierState("AltGraph")
 };
