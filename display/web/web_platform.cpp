@@ -233,6 +233,9 @@ void WebPlatform::begin_program(std::string_view name) {
   state.take_keys();
   state.keys.clear();
   state.translator = KeyTranslator{};
+  state.keys_taken = 0;
+  state.empty_polls = 0;
+  vesk_web_note_keys(state.keys_taken, state.empty_polls);
   state.throttle.invalidate();
   vesk_web_note_program(std::string(name).c_str());
 }

@@ -103,21 +103,10 @@ var LibraryVeskWeb = {
         measure(box.width * ratio, box.height * ratio);
       };
       measureNow();
+      // The stage's size times the device pixel ratio (the ratio also changes with the page's
+      // zoom, which the window's resize event reports).
       if (typeof ResizeObserver !== 'undefined') {
-        var observer = new ResizeObserver(function(entries) {
-          var entry = entries[entries.length - 1];
-          if (entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize.length) {
-            var size = entry.devicePixelContentBoxSize[0];
-            measure(size.inlineSize, size.blockSize);
-          } else {
-            measureNow();
-          }
-        });
-        try {
-          observer.observe(VeskWeb.stage, {box: 'device-pixel-content-box'});
-        } catch (error) {
-          observer.observe(VeskWeb.stage);
-        }
+        new ResizeObserver(measureNow).observe(VeskWeb.stage);
       }
       window.addEventListener('resize', measureNow);
     },

@@ -1,0 +1,264 @@
+#!/usr/bin/python3
+"""The page in a real headless Chromium, against headless runs of the desktop's code.
+
+Usage: browser_test.py SITE REFERENCE_TOOL
+  SITE            the folder `cmake --install` of the web preset gives (served on loopback)
+  REFERENCE_TOOL  build/default/bin/render_web_references, which writes the headless runs'
+                  screens and tones
+
+Each check prints one line; the last line counts them ("N passed, N failed").
+"""
+
+import io
+import json
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+from PIL import Image
+
+import devtools
+
+PALETTE = [
+    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
+]
+RESTART_LINE = "The program has ended; press a key to start again"
+
+
+def rgb_image(png_bytes):
+    return Image.open(io.BytesIO(png_bytes)).convert("RGB")
+
+
+def data_url_image(url):
+    import base64
+
+    return rgb_image(base64.b64decode(url.split(",", 1)[1]))
+
+
+def differing_pixels(actual, expected):
+    """How many pixels differ, and the first of them; sizes must agree."""
+    if actual.size != expected.size:
+        return f"size {actual.size} instead of {expected.size}"
+    width = actual.size[0]
+    first = None
+    count = 0
+    for index, (a, e) in enumerate(zip(actual.getdata(), expected.getdata())):
+        if a != e:
+            count += 1
+            if first is None:
+                first = (index % width, index // width, a, e)
+    if count == 0:
+        return None
+    x, y, a, e = first
+    return f"{count} pixels differ, the first at ({x}, {y}): {a} instead of {e}"
+
+
+def target_rectangle(width, height):
+    """The largest 4:3 rectangle in width x height, centred (device pixels)."""
+    if width * 3 <= height * 4:
+        target = (width, (width * 3 + 2) // 4)
+    else:
+        target = ((height * 4 + 1) // 3, height)
+    return (width - target[0]) // 2, (height - target[1]) // 2, target[0], target[1]
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def run(self, name, check):
+        started = time.monotonic()
+        try:
+            check()
+        except Exception:  # a failing check is reported, the others still run
+            self.failed += 1
+            print(f"FAIL {name}")
+            traceback.print_exc()
+            return
+        self.passed += 1
+        print(f"ok   {name} ({time.monotonic() - started:.1f} s)")
+
+
+class Page:
+    """One browser on the page, with the steps the checks share."""
+
+    def __init__(self, server, width=1000, height=800, scale=1.0):
+        self.browser = devtools.Browser(width, height, scale)
+        self.browser.navigate(server.url("index.html"))
+        self.browser.wait_for(
+            "window.veskaronTest && veskaronTest.state().firstFrameMs !== null",
+            what="the first frame",
+        )
+        self.wait_at_prompt(0)
+
+    def state(self):
+        return self.browser.evaluate("veskaronTest.state()")
+
+    def wait_at_prompt(self, keys_taken, timeout_s=60):
+        """Until the program has read `keys_taken` keys and polls in vain for the next."""
+        return self.browser.wait_for(
+            f"(s => s.keysTaken === {keys_taken} && s.emptyPolls >= 3 && s)(veskaronTest.state())",
+            timeout_s=timeout_s,
+            what=f"a prompt after {keys_taken} keys",
+        )
+
+    def screen(self):
+        return data_url_image(self.browser.evaluate("veskaronTest.screen()", await_promise=True))
+
+    def close(self):
+        self.browser.close()
+
+
+def check_title_equals_desktop(server, references):
+    page = Page(server)
+    try:
+        expected = Image.open(f"{references}/title.png").convert("RGB")
+        page.browser.press("F12", code="F12", key_code=123)
+        name, path = page.browser.wait_for_download()
+        assert name == "VESK0001.PNG", name
+        actual = Image.open(path).convert("RGB")
+        assert actual.size == (320, 200), actual.size
+        problem = differing_pixels(actual, expected)
+        assert problem is None, problem
+        page.browser.wait_for("document.title === 'VESKARON - offered VESK0001.PNG'")
+        # The numbering goes on within the page.
+        page.browser.press("F12", code="F12", key_code=123)
+        name, path = page.browser.wait_for_download()
+        assert name == "VESK0002.PNG", name
+        assert page.state()["keysTaken"] == 0, "F12 reached the program"
+    finally:
+        page.close()
+
+
+def check_canvas_shows_palette_colours(server, references):
+    expected = Image.open(f"{references}/title.png").convert("RGB")
+    # Wide and tall pages, and a HiDPI one: the picture fills the width or the height.
+    for width, height, scale in [(1000, 800, 1.0), (700, 900, 1.0), (640, 520, 2.0)]:
+        page = Page(server, width, height, scale)
+        try:
+            box = page.browser.evaluate(
+                "(r => [r.left, r.top, r.width, r.height])"
+                "(document.getElementById('vesk-screen').getBoundingClientRect())"
+            )
+            time.sleep(0.1)
+            shot = rgb_image(page.browser.screenshot_png())
+            left, top = round(box[0] * scale), round(box[1] * scale)
+            x0, y0, target_width, target_height = target_rectangle(
+                round(box[2] * scale), round(box[3] * scale)
+            )
+            wrong = []
+            for y in range(200):
+                for x in range(320):
+                    sx = left + x0 + int((x + 0.5) * target_width / 320)
+                    sy = top + y0 + int((y + 0.5) * target_height / 200)
+                    seen = shot.getpixel((sx, sy))
+                    colour = expected.getpixel((x, y))
+                    if seen != colour or colour not in PALETTE:
+                        wrong.append((x, y, seen, colour))
+            assert not wrong, (
+                f"{width}x{height}@{scale}: {len(wrong)} scaled pixels wrong, first {wrong[0]}"
+            )
+            # Black around the picture, where there is room for it.
+            if x0 > 0:
+                assert shot.getpixel((left + x0 // 2, top + y0 + target_height // 2)) == (0, 0, 0)
+            if y0 > 1:
+                assert shot.getpixel((left + x0 + target_width // 2, top + y0 // 2)) == (0, 0, 0)
+        finally:
+            page.close()
+
+
+def check_solo_game_and_restart(server, references):
+    with open(f"{references}/solo.json") as file:
+        game = json.load(file)
+    with open(f"{references}/title-tones.json") as file:
+        title_tones = json.load(file)
+    page = Page(server)
+    try:
+        hours, minutes, seconds = game["time_of_day"]
+        page.browser.evaluate(f"veskaronTest.fixTimeOfDay({hours}, {minutes}, {seconds})")
+        page.browser.type_character("1")
+        page.browser.wait_for("veskaronTest.state().program === 'VESKSOLO'")
+        base = page.wait_at_prompt(0)["keysTaken"]
+        for index, key in enumerate(game["keys"]):
+            page.browser.type_character(key)
+            taken = index + 1
+            if key == "N":
+                break  # the program ends; nothing polls for a key
+            page.wait_at_prompt(base + taken)
+            if taken in game["moments"]:
+                expected = Image.open(f"{references}/solo-{taken}.png").convert("RGB")
+                problem = differing_pixels(page.screen(), expected)
+                assert problem is None, f"after {taken} keys: {problem}"
+        # Every tone asked for, with its duration: the title's, then the game's.
+        tones = page.browser.evaluate("veskaronTest.tones()")
+        expected_tones = title_tones + game["tones"]
+        assert tones == expected_tones, (
+            f"{len(tones)} tones instead of {len(expected_tones)}; first difference at "
+            f"{next((i for i, (a, b) in enumerate(zip(tones, expected_tones)) if a != b), None)}"
+        )
+        # The end: the line under the canvas, then a key brings the title back.
+        page.browser.wait_for(f"veskaronTest.state().line === {json.dumps(RESTART_LINE)}")
+        assert page.browser.evaluate("document.title") == "VESKSOLO - the program has ended"
+        assert page.browser.evaluate("document.getElementById('vesk-line').hidden") is False
+        page.browser.type_character("x")
+        page.browser.wait_for("veskaronTest.state().program === 'VESKARON'")
+        page.wait_at_prompt(page.state()["keysTaken"])
+        assert page.state()["line"] == ""
+        expected = Image.open(f"{references}/title.png").convert("RGB")
+        problem = differing_pixels(page.screen(), expected)
+        assert problem is None, f"the title after the restart: {problem}"
+    finally:
+        page.close()
+
+
+def check_link_ports(server, references):
+    """VESKLINK in the page: COM2 does not exist (error 68); Esc at the port question ends it."""
+    page = Page(server)
+    try:
+        page.browser.type_character("2")
+        page.browser.wait_for("veskaronTest.state().program === 'VESKLINK'")
+        taken = page.wait_at_prompt(0)["keysTaken"]
+        page.browser.type_character("2")
+        page.browser.wait_for("document.title === 'VESKLINK - press a key to close'")
+        text = page.screen()
+        assert text.size == (640, 400), text.size
+        page.browser.type_character("x")
+        page.browser.wait_for(f"veskaronTest.state().line === {json.dumps(RESTART_LINE)}")
+        page.browser.type_character("x")
+        page.browser.wait_for("veskaronTest.state().program === 'VESKARON'")
+        del taken
+    finally:
+        page.close()
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    site, tool = sys.argv[1], sys.argv[2]
+    checks = Checks()
+    with tempfile.TemporaryDirectory(prefix="vesk-web-references-") as references:
+        subprocess.run([tool, references], check=True, stdout=subprocess.DEVNULL)
+        server = devtools.StaticServer(site)
+        try:
+            for name, check in [
+                ("Web.TitleEqualsTheDesktopsAndF12OffersIt", check_title_equals_desktop),
+                ("Web.CanvasShowsThePaletteColourOfEveryPixel", check_canvas_shows_palette_colours),
+                ("Web.SoloGameScreensAndTonesEqualTheHeadlessRun", check_solo_game_and_restart),
+                ("Web.LinkHasNoComTwo", check_link_ports),
+            ]:
+                checks.run(name, lambda check=check: check(server, references))
+        finally:
+            server.close()
+    print(f"{checks.passed} passed, {checks.failed} failed")
+    return 0 if checks.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
