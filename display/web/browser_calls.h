@@ -50,7 +50,10 @@ bool vesk_web_take_screen_request();
 void vesk_web_deliver_screen(const std::uint8_t* rgba, int width, int height);
 void vesk_web_note_program(const char* name);
 void vesk_web_note_tone(int frequency_hz, double duration_ticks);
-void vesk_web_note_keys(double keys_taken, double empty_polls);
+// The keys the running program has read, the polls since the last that found none, and the
+// bytes of the last key text it read.
+void vesk_web_note_keys(double keys_taken, double empty_polls, const char* last_key,
+                        int last_key_size);
 void vesk_web_note_first_frame();
 }
 

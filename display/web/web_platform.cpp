@@ -235,7 +235,7 @@ void WebPlatform::begin_program(std::string_view name) {
   state.translator = KeyTranslator{};
   state.keys_taken = 0;
   state.empty_polls = 0;
-  vesk_web_note_keys(state.keys_taken, state.empty_polls);
+  vesk_web_note_keys(state.keys_taken, state.empty_polls, "", 0);
   state.throttle.invalidate();
   vesk_web_note_program(std::string(name).c_str());
 }
@@ -287,13 +287,15 @@ std::string WebPlatform::read_key() {
   pump();
   State& state = *state_;
   if (!state.keys.empty()) {
+    std::string key = state.keys.pop();
     ++state.keys_taken;
     state.empty_polls = 0;
-    vesk_web_note_keys(state.keys_taken, state.empty_polls);
-    return state.keys.pop();
+    vesk_web_note_keys(state.keys_taken, state.empty_polls, key.data(),
+                       static_cast<int>(key.size()));
+    return key;
   }
   ++state.empty_polls;
-  vesk_web_note_keys(state.keys_taken, state.empty_polls);
+  vesk_web_note_keys(state.keys_taken, state.empty_polls, nullptr, -1);
   yield_to_browser(kPollPauseMs);
   return {};
 }

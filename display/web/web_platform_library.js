@@ -16,9 +16,10 @@
 //     game repeats exactly.
 //   tones(): every tone asked for since the page opened, as [frequency in Hz, duration in ticks].
 //   screen(): a promise of the screen at its native size, as a PNG data URL.
-//   state(): {program, keysTaken, emptyPolls, title, line, firstFrameMs}: the running program,
-//     the key texts it has read, the polls since the last that found none, the tab's title,
-//     the line under the canvas and when the first frame was drawn (ms after navigation).
+//   state(): {program, keysTaken, emptyPolls, lastKey, title, line, firstFrameMs}: the running
+//     program, the key texts it has read, the polls since the last that found none, the bytes
+//     of the last key text it read, the tab's title, the line under the canvas and when the
+//     first frame was drawn (ms after navigation).
 var LibraryVeskWeb = {
   $VeskWeb: {
     canvas: null,
@@ -41,7 +42,15 @@ var LibraryVeskWeb = {
     screenWaiters: [],
     screenRequested: false,
     tones: [],
-    state: {program: '', keysTaken: 0, emptyPolls: 0, title: '', line: '', firstFrameMs: null},
+    state: {
+      program: '',
+      keysTaken: 0,
+      emptyPolls: 0,
+      lastKey: [],
+      title: '',
+      line: '',
+      firstFrameMs: null,
+    },
     // Keys that only change others; they type nothing and end no wait.
     modifierKeys: ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock',
                    'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock'],
@@ -381,9 +390,12 @@ var LibraryVeskWeb = {
 
   vesk_web_note_tone: function(frequency, duration) { VeskWeb.tones.push([frequency, duration]); },
 
-  vesk_web_note_keys: function(keysTaken, emptyPolls) {
+  vesk_web_note_keys: function(keysTaken, emptyPolls, lastKey, lastKeySize) {
     VeskWeb.state.keysTaken = keysTaken;
     VeskWeb.state.emptyPolls = emptyPolls;
+    if (lastKeySize >= 0) {
+      VeskWeb.state.lastKey = Array.from(HEAPU8.subarray(lastKey, lastKey + lastKeySize));
+    }
   },
 
   vesk_web_note_first_frame: function() {

@@ -217,22 +217,95 @@ def check_solo_game_and_restart(server, references):
         page.close()
 
 
+KEY_CASES = [
+    # (what, key, code, text, windows key code, modifiers, key text bytes, page's default kept)
+    ("a letter", "a", "KeyA", "a", 65, 0, [97], False),
+    ("a shifted letter", "A", "KeyA", "A", 65, 8, [65], False),
+    ("an accented letter as code page 437", "\u00e9", "", "\u00e9", 0, 0, [130], False),
+    ("a blank, which would scroll", " ", "Space", " ", 32, 0, [32], False),
+    ("Backspace", "Backspace", "Backspace", None, 8, 0, [8], False),
+    ("Tab, which would move the focus", "Tab", "Tab", None, 9, 0, [9], False),
+    ("Shift+Tab", "Tab", "Tab", None, 9, 8, [0, 15], False),
+    ("an arrow, which would scroll", "ArrowDown", "ArrowDown", None, 40, 0, [0, 80], False),
+    ("Page Down", "PageDown", "PageDown", None, 34, 0, [0, 81], False),
+    ("F1, the browser's help", "F1", "F1", None, 112, 0, [0, 59], False),
+    ("F5, the browser's reload", "F5", "F5", None, 116, 0, [0, 63], False),
+    ("Alt+Q, a menu key", "q", "KeyQ", None, 81, 1, [0, 16], False),
+    ("Ctrl+F2", "F2", "F2", None, 113, 2, [0, 95], False),
+    ("Ctrl+A, the browser's to keep", "a", "KeyA", None, 65, 2, [1], True),
+]
+
+
+def check_keys_at_the_title(server, references):
+    """Key texts as on the desktop; the browser does nothing with the game's keys."""
+    page = Page(server)
+    try:
+        page.browser.evaluate(
+            "window.keptDefaults = [];"
+            "window.addEventListener('keydown', e => keptDefaults.push(!e.defaultPrevented))"
+        )
+        wrong = []
+        for taken, case in enumerate(KEY_CASES, start=1):
+            what, key, code, text, key_code, modifiers, expected, kept = case
+            page.browser.press(key, code=code, text=text, key_code=key_code, modifiers=modifiers)
+            state = page.wait_at_prompt(taken)
+            default_kept = page.browser.evaluate("keptDefaults[keptDefaults.length - 1]")
+            if state["lastKey"] != expected or default_kept != kept:
+                wrong.append((what, state["lastKey"], default_kept))
+        assert not wrong, f"keys not as on the desktop: {wrong}"
+        assert page.browser.evaluate("window.scrollY") == 0
+        # The window's own keys toggle fullscreen and never reach the program.
+        taken = page.state()["keysTaken"]
+        for what, key, code, key_code, modifiers in [
+            ("F11", "F11", "F11", 122, 0),
+            ("Alt+Enter", "Enter", "Enter", 13, 1),
+        ]:
+            page.browser.press(key, code=code, key_code=key_code, modifiers=modifiers)
+            page.browser.wait_for(
+                "document.fullscreenElement && document.fullscreenElement.id === 'vesk-page'",
+                what=f"fullscreen by {what}",
+            )
+            page.browser.press(key, code=code, key_code=key_code, modifiers=modifiers)
+            page.browser.wait_for("document.fullscreenElement === null", what=f"{what} again")
+        assert page.state()["keysTaken"] == taken, "a window key reached the program"
+    finally:
+        page.close()
+
+
 def check_link_ports(server, references):
-    """VESKLINK in the page: COM2 does not exist (error 68); Esc at the port question ends it."""
+    """VESKLINK in the page: COM2 does not exist (error 68, its error screen waits for a key);
+    COM1 is the built-in modem, which answers the set-up, and a call it cannot make leaves the
+    program waiting until Esc, as on a machine that is offline."""
     page = Page(server)
     try:
         page.browser.type_character("2")
         page.browser.wait_for("veskaronTest.state().program === 'VESKLINK'")
-        taken = page.wait_at_prompt(0)["keysTaken"]
+        page.wait_at_prompt(0)
         page.browser.type_character("2")
         page.browser.wait_for("document.title === 'VESKLINK - press a key to close'")
-        text = page.screen()
-        assert text.size == (640, 400), text.size
+        assert page.screen().size == (640, 400)
         page.browser.type_character("x")
         page.browser.wait_for(f"veskaronTest.state().line === {json.dumps(RESTART_LINE)}")
         page.browser.type_character("x")
         page.browser.wait_for("veskaronTest.state().program === 'VESKARON'")
-        del taken
+        page.wait_at_prompt(0)
+
+        page.browser.type_character("2")
+        page.browser.wait_for("veskaronTest.state().program === 'VESKLINK'")
+        page.wait_at_prompt(0)
+        keys = ["1", "1", *"123456"]
+        for taken, key in enumerate(keys, start=1):
+            page.browser.type_character(key)
+            page.wait_at_prompt(taken)
+        page.browser.press("Enter", code="Enter", text="\r", key_code=13)
+        page.wait_at_prompt(len(keys) + 1)
+        escape = {"key": "Escape", "code": "Escape", "key_code": 27}
+        page.browser.press(**escape)
+        page.wait_at_prompt(len(keys) + 2)
+        assert page.browser.evaluate("document.title") == "VESKLINK"
+        page.browser.press(**escape)
+        page.browser.wait_for(f"veskaronTest.state().line === {json.dumps(RESTART_LINE)}")
+        assert page.browser.evaluate("document.title") == "VESKLINK - the program has ended"
     finally:
         page.close()
 
@@ -251,6 +324,7 @@ def main():
                 ("Web.TitleEqualsTheDesktopsAndF12OffersIt", check_title_equals_desktop),
                 ("Web.CanvasShowsThePaletteColourOfEveryPixel", check_canvas_shows_palette_colours),
                 ("Web.SoloGameScreensAndTonesEqualTheHeadlessRun", check_solo_game_and_restart),
+                ("Web.KeysGiveTheDesktopsKeyTexts", check_keys_at_the_title),
                 ("Web.LinkHasNoComTwo", check_link_ports),
             ]:
                 checks.run(name, lambda check=check: check(server, references))
