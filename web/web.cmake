@@ -72,3 +72,21 @@ endforeach()
 install(FILES ${VESK_WEB_STATIC_FILES}
   $<TARGET_FILE_DIR:veskaron_page>/veskaron.js $<TARGET_FILE_DIR:veskaron_page>/veskaron.wasm
   DESTINATION .)
+
+# The benchmark's floors (bench/web-page): pages of the same toolchain that draw one frame, one
+# with the page's runtime (exceptions, Asyncify, the file system), one bare. Built beside the
+# page, never installed.
+foreach(floor minimal minimal-bare)
+  add_executable(web_${floor}_page bench/web_minimal_page/minimal_page.cpp)
+  set_target_properties(web_${floor}_page PROPERTIES OUTPUT_NAME ${floor} SUFFIX ".js")
+  configure_file(${CMAKE_SOURCE_DIR}/bench/web_minimal_page/minimal.html
+    ${CMAKE_BINARY_DIR}/bin/${floor}.html COPYONLY)
+endforeach()
+file(READ ${CMAKE_BINARY_DIR}/bin/minimal-bare.html VESK_BARE_PAGE)
+string(REPLACE "minimal.js" "minimal-bare.js" VESK_BARE_PAGE "${VESK_BARE_PAGE}")
+file(WRITE ${CMAKE_BINARY_DIR}/bin/minimal-bare.html "${VESK_BARE_PAGE}")
+target_compile_options(web_minimal_page PRIVATE ${VESK_WEB_COMPILE_OPTIONS})
+target_link_options(web_minimal_page PRIVATE -fexceptions -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM=1)
+target_link_options(web_minimal-bare_page PRIVATE -sENVIRONMENT=web)
