@@ -38,10 +38,14 @@ constexpr const char* kRestartLine = "The program has ended; press a key to star
 
 // The picture in the byte order a canvas takes: red, green, blue, opaque.
 std::vector<std::uint8_t> rgba_of(const RgbImage& image) {
-  std::vector<std::uint8_t> rgba;
-  rgba.reserve(image.pixels.size() * 4);
+  std::vector<std::uint8_t> rgba(image.pixels.size() * 4);
+  std::uint8_t* out = rgba.data();
   for (const Rgb& pixel : image.pixels) {
-    rgba.insert(rgba.end(), {pixel.red, pixel.green, pixel.blue, 255});
+    out[0] = pixel.red;
+    out[1] = pixel.green;
+    out[2] = pixel.blue;
+    out[3] = 255;
+    out += 4;
   }
   return rgba;
 }
