@@ -9,6 +9,9 @@ extern "C" {
 
 // Finds the page's canvas, line and fullscreen button and starts listening to the keyboard.
 void vesk_web_set_up();
+// Gives the browser its turn until a key goes down, the page changes size or something is
+// asked of the page, or for `milliseconds` at most. The one call that waits (through Asyncify).
+void vesk_web_rest(int milliseconds);
 
 // --- Picture. ---
 // The canvas's size in device pixels; true when it changed since the last call.

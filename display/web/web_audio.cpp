@@ -82,6 +82,12 @@ void WebAudio::hand_over_ahead() {
   }
 }
 
+bool WebAudio::quiet() const {
+  const bool rendering =
+      synthesiser_ && (synthesiser_->samples_left_in_tone() > 0 || silent_blocks_ < kTailBlocks);
+  return queue_.size() == 0 && !rendering;
+}
+
 void WebAudio::cut_off() {
   queue_.clear();
   vesk_web_audio_cut_off();

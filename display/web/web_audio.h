@@ -32,13 +32,15 @@ class WebAudio {
   void service();
   // Every tone queued or handed over stops at once (a program ends).
   void cut_off();
+  // Nothing queued and nothing left to hand over.
+  bool quiet() const;
 
  private:
   void start_sound(int rate_hz);
   // Renders and hands over blocks until kAheadSeconds ahead of the sound's clock.
   void hand_over_ahead();
 
-  ToneQueue queue_;
+  mutable ToneQueue queue_;
   std::optional<ToneSynthesiser> synthesiser_;
   std::vector<float> block_;
   double next_sample_ = 0;  // where the next block begins on the sound's clock

@@ -30,6 +30,11 @@ using Clock = std::chrono::steady_clock;
 // A poll that finds no key gives the browser this long: loops still come round about every
 // 5 ms, and a page waiting at a prompt costs little.
 constexpr int kPollPauseMs = 4;
+// A prompt that has found no key for this many polls, with nothing else going on (no sound, no
+// link port, nothing blinking), rests: its polls come round every kRestingPollMs, or at once
+// when a key goes down, so that a page waiting at a prompt costs the browser next to nothing.
+constexpr double kPollsBeforeRest = 250;
+constexpr int kRestingPollMs = 20;
 // With the clock fixed by a test, the time of day moves only as it is read, so a wait for it to
 // change need not sleep; the browser still gets its turn this often.
 constexpr double kFixedClockTurnMs = 10.0;
@@ -300,7 +305,14 @@ std::string WebPlatform::read_key() {
   }
   ++state.empty_polls;
   vesk_web_note_keys(state.keys_taken, state.empty_polls, nullptr, -1);
-  yield_to_browser(kPollPauseMs);
+  const bool at_rest = state.empty_polls >= kPollsBeforeRest && link_port() == nullptr &&
+                       state.audio.quiet() && !state.blinking;
+  if (at_rest) {
+    state.last_turn = Clock::now();
+    vesk_web_rest(kRestingPollMs);
+  } else {
+    yield_to_browser(kPollPauseMs);
+  }
   return {};
 }
 

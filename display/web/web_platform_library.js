@@ -42,6 +42,9 @@ var LibraryVeskWeb = {
     screenWaiters: [],
     screenRequested: false,
     tones: [],
+    // The resting program's way back, while it rests (vesk_web_rest).
+    wakeUp: null,
+    wakeTimer: null,
     state: {
       program: '',
       keysTaken: 0,
@@ -82,12 +85,14 @@ var LibraryVeskWeb = {
       window.veskaronTest = {
         fixTimeOfDay: function(hours, minutes, seconds) {
           VeskWeb.fixedClock = [hours, minutes, seconds];
+          VeskWeb.wake();
         },
         tones: function() { return VeskWeb.tones.slice(); },
         screen: function() {
           return new Promise(function(resolve) {
             VeskWeb.screenWaiters.push(resolve);
             VeskWeb.screenRequested = true;
+            VeskWeb.wake();
           });
         },
         state: function() { return Object.assign({}, VeskWeb.state); },
@@ -104,6 +109,7 @@ var LibraryVeskWeb = {
           VeskWeb.canvasWidth = width;
           VeskWeb.canvasHeight = height;
           VeskWeb.canvasChanged = true;
+          VeskWeb.wake();
         }
       };
       var measureNow = function() {
@@ -149,6 +155,7 @@ var LibraryVeskWeb = {
             VeskWeb.toggleFullscreen();
           } else {
             VeskWeb.screenshotRequests++;
+            VeskWeb.wake();
           }
         }
         return;
@@ -168,6 +175,7 @@ var LibraryVeskWeb = {
         flags: (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (leftAlt ? 4 : 0) |
                (VeskWeb.rightAlt ? 8 : 0) | (altGraph ? 16 : 0),
       });
+      VeskWeb.wake();
     },
 
     keyUp: function(event) {
@@ -214,6 +222,22 @@ var LibraryVeskWeb = {
       }
     },
 
+    // Ends the program's rest: at once when its time is up, else (an event) once the event
+    // has been handled.
+    wake: function(timeUp) {
+      var wakeUp = VeskWeb.wakeUp;
+      if (!wakeUp) {
+        return;
+      }
+      VeskWeb.wakeUp = null;
+      if (timeUp === true) {
+        callUserCallback(wakeUp);
+        return;
+      }
+      clearTimeout(VeskWeb.wakeTimer);
+      setTimeout(function() { callUserCallback(wakeUp); }, 0);
+    },
+
     imageOf: function(rgba, width, height) {
       var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
       return new ImageData(new Uint8ClampedArray(bytes), width, height);
@@ -221,6 +245,14 @@ var LibraryVeskWeb = {
   },
 
   vesk_web_set_up: function() { VeskWeb.setUp(); },
+
+  vesk_web_rest__deps: ['$Asyncify', '$callUserCallback'],
+  vesk_web_rest: function(milliseconds) {
+    Asyncify.handleSleep(function(wakeUp) {
+      VeskWeb.wakeUp = wakeUp;
+      VeskWeb.wakeTimer = setTimeout(function() { VeskWeb.wake(true); }, milliseconds);
+    });
+  },
 
   vesk_web_canvas_changed: function(width, height) {
     HEAP32[width >> 2] = VeskWeb.canvasWidth;
