@@ -16,10 +16,12 @@
 //     game repeats exactly.
 //   tones(): every tone asked for since the page opened, as [frequency in Hz, duration in ticks].
 //   screen(): a promise of the screen at its native size, as a PNG data URL.
-//   state(): {program, keysTaken, emptyPolls, lastKey, title, line, firstFrameMs}: the running
-//     program, the key texts it has read, the polls since the last that found none, the bytes
-//     of the last key text it read, the tab's title, the line under the canvas and when the
-//     first frame was drawn (ms after navigation).
+//   state(): {program, keysTaken, emptyPolls, lastKey, title, line, firstFrameMs, sound}: the
+//     running program, the key texts it has read, the polls since the last that found none, the
+//     bytes of the last key text it read, the tab's title, the line under the canvas, when the
+//     first frame was drawn (ms after navigation), the sound's state ('not started' before
+//     the first key or click, then Web Audio's: 'running', 'suspended'), its sample rate and
+//     the samples handed to it so far (soundSamples).
 var LibraryVeskWeb = {
   $VeskWeb: {
     canvas: null,
@@ -50,6 +52,7 @@ var LibraryVeskWeb = {
       keysTaken: 0,
       emptyPolls: 0,
       lastKey: [],
+      soundSamples: 0,
       title: '',
       line: '',
       firstFrameMs: null,
@@ -95,7 +98,13 @@ var LibraryVeskWeb = {
             VeskWeb.wake();
           });
         },
-        state: function() { return Object.assign({}, VeskWeb.state); },
+        state: function() {
+          var audio = VeskWeb.audio;
+          return Object.assign({
+            sound: audio ? audio.state : 'not started',
+            soundRate: audio ? audio.sampleRate : 0,
+          }, VeskWeb.state);
+        },
       };
     },
 
@@ -376,6 +385,7 @@ var LibraryVeskWeb = {
     };
     VeskWeb.sources.push(source);
     source.start(start / audio.sampleRate);
+    VeskWeb.state.soundSamples += count;
   },
 
   vesk_web_audio_cut_off: function() {

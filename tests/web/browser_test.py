@@ -202,6 +202,15 @@ def check_solo_game_and_restart(server, references):
             f"{len(tones)} tones instead of {len(expected_tones)}; first difference at "
             f"{next((i for i, (a, b) in enumerate(zip(tones, expected_tones)) if a != b), None)}"
         )
+        # The game's tones went through Web Audio, each for its whole duration (the key "1"
+        # started the sound; the title's signal drained silently before it).
+        state = page.state()
+        assert state["sound"] == "running", state["sound"]
+        tick_s = 65536 / 1193180
+        sounded = sum(duration for _, duration in game["tones"]) * tick_s * state["soundRate"]
+        assert sounded <= state["soundSamples"] <= 2 * sounded + 48000, (
+            f"{state['soundSamples']} samples handed to Web Audio for {sounded:.0f} of tones"
+        )
         # The end: the line under the canvas, then a key brings the title back.
         page.browser.wait_for(f"veskaronTest.state().line === {json.dumps(RESTART_LINE)}")
         assert page.browser.evaluate("document.title") == "VESKSOLO - the program has ended"
@@ -240,6 +249,8 @@ def check_keys_at_the_title(server, references):
     """Key texts as on the desktop; the browser does nothing with the game's keys."""
     page = Page(server)
     try:
+        # The title's signal went by in silence: the browser starts sound only after a key.
+        assert page.state()["sound"] == "not started"
         page.browser.evaluate(
             "window.keptDefaults = [];"
             "window.addEventListener('keydown', e => keptDefaults.push(!e.defaultPrevented))"
@@ -254,6 +265,7 @@ def check_keys_at_the_title(server, references):
                 wrong.append((what, state["lastKey"], default_kept))
         assert not wrong, f"keys not as on the desktop: {wrong}"
         assert page.browser.evaluate("window.scrollY") == 0
+        page.browser.wait_for("veskaronTest.state().sound === 'running'", what="the sound")
         # The window's own keys toggle fullscreen and never reach the program.
         taken = page.state()["keysTaken"]
         for what, key, code, key_code, modifiers in [
