@@ -138,15 +138,24 @@ def check_title_equals_desktop(server, references):
 
 def check_canvas_shows_palette_colours(server, references):
     expected = Image.open(f"{references}/title.png").convert("RGB")
-    # Wide and tall pages, and a HiDPI one: the picture fills the width or the height.
-    for width, height, scale in [(1000, 800, 1.0), (700, 900, 1.0), (640, 520, 2.0)]:
-        page = Page(server, width, height, scale)
-        try:
+    page = Page(server)
+    try:
+        # Wide and tall pages, and HiDPI ones, one after the other: the picture follows the
+        # page and fills its width or its height.
+        for width, height, scale in [(1000, 800, 1.0), (700, 900, 1.0), (640, 520, 2.0),
+                                     (900, 500, 1.5)]:
+            page.browser.set_size(width, height, scale)
+            page.browser.wait_for(
+                "(c => c.width === Math.round(c.getBoundingClientRect().width * devicePixelRatio)"
+                " && c.height === Math.round(c.getBoundingClientRect().height * devicePixelRatio))"
+                "(document.getElementById('vesk-screen'))",
+                what=f"the canvas at {width}x{height}@{scale}",
+            )
+            time.sleep(0.1)
             box = page.browser.evaluate(
                 "(r => [r.left, r.top, r.width, r.height])"
                 "(document.getElementById('vesk-screen').getBoundingClientRect())"
             )
-            time.sleep(0.1)
             shot = rgb_image(page.browser.screenshot_png())
             left, top = round(box[0] * scale), round(box[1] * scale)
             x0, y0, target_width, target_height = target_rectangle(
@@ -165,12 +174,12 @@ def check_canvas_shows_palette_colours(server, references):
                 f"{width}x{height}@{scale}: {len(wrong)} scaled pixels wrong, first {wrong[0]}"
             )
             # Black around the picture, where there is room for it.
-            if x0 > 0:
+            if x0 > 1:
                 assert shot.getpixel((left + x0 // 2, top + y0 + target_height // 2)) == (0, 0, 0)
             if y0 > 1:
                 assert shot.getpixel((left + x0 + target_width // 2, top + y0 // 2)) == (0, 0, 0)
-        finally:
-            page.close()
+    finally:
+        page.close()
 
 
 def check_solo_game_and_restart(server, references):
