@@ -124,21 +124,21 @@ bool write_solo_game(const std::filesystem::path& folder) {
   while (std::find(ships.begin(), ships.end(), water) != ships.end()) {
     ++water;
   }
-  // A miss and a hit with the sound on, then the sound off ("S") for the rest: every other
-  // ship square, the win, and "N" at the play-again question.
-  std::string keys = std::string(kSkillLevel) + std::string(kPlacement);
-  keys += square_keys(water) + square_keys(ships[0]) + "S";
+  // The sound off ("S") before the last ship, so that the battle's start and the computer's
+  // first turn go by silently (which keeps the run short); on again for a hit (the whistle and
+  // the explosion, then the computer's turn), off for the rest: a miss, every other ship
+  // square, the win, and "N" at the play-again question.
+  const std::string placement(kPlacement);
+  std::string keys = std::string(kSkillLevel) + placement.substr(0, 8) + "S" + placement.substr(8);
+  const std::size_t placed = keys.size();
+  keys += "S" + square_keys(ships[0]) + "S" + square_keys(water);
   for (std::size_t ship = 1; ship < ships.size(); ++ship) {
     keys += square_keys(ships[ship]);
   }
   const std::size_t play_again_at = keys.size();
   keys += "N";
-  const std::set<std::size_t> moments = {1,
-                                         1 + kPlacement.size(),
-                                         1 + kPlacement.size() + 4,
-                                         1 + kPlacement.size() + 5,
-                                         1 + kPlacement.size() + 5 + 8,
-                                         play_again_at};
+  const std::set<std::size_t> moments = {1,          placed,      placed + 3,   placed + 4,
+                                         placed + 6, placed + 14, play_again_at};
 
   HeadlessPlatform platform;
   FixedClockPlatform fixed(platform);
