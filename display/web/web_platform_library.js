@@ -27,7 +27,10 @@ var LibraryVeskWeb = {
     canvas: null,
     context: null,
     native: null,
+    nativeContext: null,
     scaled: null,
+    scaledContext: null,
+    paintedFor: null,
     stage: null,
     line: null,
     page: null,
@@ -68,7 +71,9 @@ var LibraryVeskWeb = {
       VeskWeb.line = document.getElementById('vesk-line');
       VeskWeb.page = document.getElementById('vesk-page') || document.documentElement;
       VeskWeb.native = document.createElement('canvas');
+      VeskWeb.nativeContext = VeskWeb.native.getContext('2d');
       VeskWeb.scaled = document.createElement('canvas');
+      VeskWeb.scaledContext = VeskWeb.scaled.getContext('2d');
       VeskWeb.watchSize();
       window.addEventListener('keydown', VeskWeb.keyDown, true);
       window.addEventListener('keyup', VeskWeb.keyUp, true);
@@ -272,19 +277,28 @@ var LibraryVeskWeb = {
   },
 
   // Sharp bilinear: nearest neighbour up by a whole factor on a canvas of its own, then linear
-  // filtering to the 4:3 target, on black.
+  // filtering to the 4:3 target, on black. The black around it is painted only when the canvas
+  // or the target changes: the picture covers the same target every time.
   vesk_web_present: function(rgba, width, height, x, y, targetWidth, targetHeight, factor) {
     var canvas = VeskWeb.canvas;
+    var context = VeskWeb.context;
+    var where = [canvas.width, canvas.height, x, y, targetWidth, targetHeight].join();
     if (canvas.width !== VeskWeb.canvasWidth || canvas.height !== VeskWeb.canvasHeight) {
       canvas.width = VeskWeb.canvasWidth;
       canvas.height = VeskWeb.canvasHeight;
+      where = null;
+    }
+    if (where !== VeskWeb.paintedFor) {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      VeskWeb.paintedFor = [canvas.width, canvas.height, x, y, targetWidth, targetHeight].join();
     }
     var native = VeskWeb.native;
     if (native.width !== width || native.height !== height) {
       native.width = width;
       native.height = height;
     }
-    native.getContext('2d').putImageData(VeskWeb.imageOf(rgba, width, height), 0, 0);
+    VeskWeb.nativeContext.putImageData(VeskWeb.imageOf(rgba, width, height), 0, 0);
     var source = native;
     if (factor > 1) {
       var scaled = VeskWeb.scaled;
@@ -292,14 +306,10 @@ var LibraryVeskWeb = {
         scaled.width = width * factor;
         scaled.height = height * factor;
       }
-      var scaledContext = scaled.getContext('2d');
-      scaledContext.imageSmoothingEnabled = false;
-      scaledContext.drawImage(native, 0, 0, width * factor, height * factor);
+      VeskWeb.scaledContext.imageSmoothingEnabled = false;
+      VeskWeb.scaledContext.drawImage(native, 0, 0, width * factor, height * factor);
       source = scaled;
     }
-    var context = VeskWeb.context;
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, canvas.width, canvas.height);
     context.imageSmoothingEnabled = true;
     context.imageSmoothingQuality = 'low';
     context.drawImage(source, x, y, targetWidth, targetHeight);
