@@ -293,6 +293,24 @@ def check_keys_at_the_title(server, references):
         page.close()
 
 
+def check_fullscreen_button_and_click(server, references):
+    """The button under the picture toggles fullscreen, and its click starts the sound."""
+    page = Page(server)
+    try:
+        assert page.state()["sound"] == "not started"
+        page.browser.click("#vesk-fullscreen")
+        page.browser.wait_for(
+            "document.fullscreenElement && document.fullscreenElement.id === 'vesk-page'",
+            what="fullscreen by the button",
+        )
+        page.browser.wait_for("veskaronTest.state().sound === 'running'", what="the sound")
+        page.browser.click("#vesk-fullscreen")
+        page.browser.wait_for("document.fullscreenElement === null", what="the button again")
+        assert page.state()["keysTaken"] == 0
+    finally:
+        page.close()
+
+
 def check_link_ports(server, references):
     """VESKLINK in the page: COM2 does not exist (error 68, its error screen waits for a key);
     COM1 is the built-in modem, which answers the set-up, and a call it cannot make leaves the
@@ -346,6 +364,8 @@ def main():
                 ("Web.CanvasShowsThePaletteColourOfEveryPixel", check_canvas_shows_palette_colours),
                 ("Web.SoloGameScreensAndTonesEqualTheHeadlessRun", check_solo_game_and_restart),
                 ("Web.KeysGiveTheDesktopsKeyTexts", check_keys_at_the_title),
+                ("Web.FullscreenButtonAndAClickStartingTheSound",
+                 check_fullscreen_button_and_click),
                 ("Web.LinkHasNoComTwo", check_link_ports),
             ]:
                 checks.run(name, lambda check=check: check(server, references))

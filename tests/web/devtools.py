@@ -231,6 +231,16 @@ class Browser:
         modifiers = 8 if character.isalpha() and character.isupper() else 0
         self.press(character, code=code, text=character, key_code=key_code, modifiers=modifiers)
 
+    def click(self, selector):
+        """A click of the mouse's left button on the middle of the element."""
+        x, y = self.evaluate(
+            f"(r => [r.left + r.width / 2, r.top + r.height / 2])"
+            f"(document.querySelector({json.dumps(selector)}).getBoundingClientRect())"
+        )
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                      clickCount=1)
+
     def screenshot_png(self):
         data = self.call("Page.captureScreenshot", format="png")["data"]
         return base64.b64decode(data)
