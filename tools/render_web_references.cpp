@@ -3,7 +3,9 @@
 //   title-tones.json the tones the launcher asks for;
 //   solo.json       a whole VESKSOLO game as keys, with the screens at chosen moments and every
 //                   tone asked for, the time of day fixed as the page's test hook fixes it;
-//   solo-N.png      the screen once the program has read N keys and waits for the next.
+//   solo-N.png      the screen once the program has read N keys and waits for the next;
+//   link-port.png   VESKLINK's port question (the text screen);
+//   link-no-com2.png its error screen after "2" at the port question, where COM2 does not exist.
 // Usage: render_web_references FOLDER
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "game/game_state.h"
 #include "game/vesksolo.h"
 #include "launcher/launcher.h"
+#include "link/vesklink.h"
 
 namespace vesk {
 namespace {
@@ -96,6 +99,16 @@ bool write_title(const std::filesystem::path& folder) {
   } catch (const ScriptEnded&) {
   }
   return written && write_text(folder / "title-tones.json", tones_json(platform.tones()));
+}
+
+// VESKLINK without ports, as in the page where COM2 does not exist.
+bool write_link_screens(const std::filesystem::path& folder) {
+  HeadlessPlatform platform;
+  Machine machine(platform);
+  bool written = false;
+  platform.then([&] { written = platform.save_snapshot(folder / "link-port.png"); }).type("2");
+  const int status = run_vesklink(machine);
+  return written && status == 1 && platform.save_snapshot(folder / "link-no-com2.png");
 }
 
 // The computer's fleet in this game: the run up to the first shot of the player.
@@ -185,7 +198,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (!vesk::write_title(folder) || !vesk::write_solo_game(folder)) {
+  if (!vesk::write_title(folder) || !vesk::write_solo_game(folder) ||
+      !vesk::write_link_screens(folder)) {
     std::fprintf(stderr, "the references could not be written in %s\n", folder.c_str());
     return 1;
   }

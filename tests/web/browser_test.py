@@ -320,9 +320,15 @@ def check_link_ports(server, references):
         page.browser.type_character("2")
         page.browser.wait_for("veskaronTest.state().program === 'VESKLINK'")
         page.wait_at_prompt(0)
+        # The text screens, through the font the page embeds, as the desktop draws them.
+        expected = Image.open(f"{references}/link-port.png").convert("RGB")
+        problem = differing_pixels(page.screen(), expected)
+        assert problem is None, f"the port question: {problem}"
         page.browser.type_character("2")
         page.browser.wait_for("document.title === 'VESKLINK - press a key to close'")
-        assert page.screen().size == (640, 400)
+        expected = Image.open(f"{references}/link-no-com2.png").convert("RGB")
+        problem = differing_pixels(page.screen(), expected)
+        assert problem is None, f"the error screen: {problem}"
         page.browser.type_character("x")
         page.browser.wait_for(f"veskaronTest.state().line === {json.dumps(RESTART_LINE)}")
         page.browser.type_character("x")
