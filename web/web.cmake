@@ -43,9 +43,23 @@ add_custom_command(
 # Exceptions carry the programs' errors and hand-overs; Asyncify lets every wait give the
 # browser its turn. Its saved stacks hold the deepest wait (a tone wait inside a turn).
 set(VESK_WEB_COMPILE_OPTIONS -fexceptions)
+# Asyncify instruments every function that might reach a wait, which takes in much of the
+# standard library through its virtual calls and its calls that may throw. Strings, streams,
+# locales and the file system never call back into the programs, so none of them can wait:
+# left as they are, the module is a fifth smaller and starts sooner.
+# The patterns name the standard library's own functions only (by their start), never a
+# function of ours that merely takes a string or a path.
+set(VESK_WEB_NEVER_WAITING
+  basic_string locale ctype codecvt numpunct moneypunct collate num_get num_put __num_get
+  __num_put time_get time_put __time_get money_put basic_ios ios_base basic_streambuf
+  basic_filebuf basic_istream basic_ostream istreambuf_iterator ostreambuf_iterator
+  __fs::filesystem)
+list(TRANSFORM VESK_WEB_NEVER_WAITING REPLACE "(.+)" "'std::__2::\\1*'")
+list(JOIN VESK_WEB_NEVER_WAITING "," VESK_WEB_NEVER_WAITING)
 set(VESK_WEB_LINK_OPTIONS
   -fexceptions
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['vesk_web_rest']"
+  "-sASYNCIFY_REMOVE=[${VESK_WEB_NEVER_WAITING}]"
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[]
   "--js-library=${VESK_WEB_LIBRARY}"
