@@ -77,7 +77,9 @@ target_compile_options(veskaron_page PRIVATE ${VESK_WEB_COMPILE_OPTIONS})
 target_link_options(veskaron_page PRIVATE ${VESK_WEB_LINK_OPTIONS})
 
 # The page's own files beside the module.
-set(VESK_WEB_STATIC_FILES ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.css)
+# Its style sheet is inside it: a separate one would hold the module's script back until it
+# arrived.
+set(VESK_WEB_STATIC_FILES ${CMAKE_SOURCE_DIR}/web/index.html)
 foreach(file ${VESK_WEB_STATIC_FILES})
   get_filename_component(name ${file} NAME)
   configure_file(${file} ${CMAKE_BINARY_DIR}/bin/${name} COPYONLY)
