@@ -329,6 +329,13 @@ def check_link_ports(server, references):
         expected = Image.open(f"{references}/link-no-com2.png").convert("RGB")
         problem = differing_pixels(page.screen(), expected)
         assert problem is None, f"the error screen: {problem}"
+        # F12 offers the text screen at its 640 x 400, and does not end the wait for a key.
+        page.browser.press("F12", code="F12", key_code=123)
+        name, path = page.browser.wait_for_download()
+        problem = differing_pixels(Image.open(path).convert("RGB"), expected)
+        assert name == "VESK0001.PNG" and problem is None, (name, problem)
+        page.browser.wait_for("document.title === 'VESKLINK - offered VESK0001.PNG'")
+        assert page.state()["line"] == "" and page.state()["program"] == "VESKLINK"
         page.browser.type_character("x")
         page.browser.wait_for(f"veskaronTest.state().line === {json.dumps(RESTART_LINE)}")
         page.browser.type_character("x")
