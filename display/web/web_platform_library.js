@@ -14,7 +14,8 @@
 //     and moves on by 1 ms at each read of it, and by nothing else; a wait for the clock to
 //     change no longer sleeps. The computer's random numbers follow the clock, so with it a
 //     game repeats exactly.
-//   tones(): every tone asked for since the page opened, as [frequency in Hz, duration in ticks].
+//   tones(): every tone asked for since the page opened, as [frequency in Hz, duration in ticks]
+//     (past 100 000 of them, the older half is let go).
 //   screen(): a promise of the screen at its native size, as a PNG data URL.
 //   state(): {program, keysTaken, emptyPolls, lastKey, title, line, firstFrameMs, sound}: the
 //     running program, the key texts it has read, the polls since the last that found none, the
@@ -35,6 +36,7 @@ var LibraryVeskWeb = {
     line: null,
     page: null,
     keys: [],
+    keysHeld: 64,
     canvasChanged: true,
     canvasWidth: 0,
     canvasHeight: 0,
@@ -47,6 +49,7 @@ var LibraryVeskWeb = {
     screenWaiters: [],
     screenRequested: false,
     tones: [],
+    tonesKept: 100000,
     // The resting program's way back, while it rests (vesk_web_rest).
     wakeUp: null,
     wakeTimer: null,
@@ -180,6 +183,9 @@ var LibraryVeskWeb = {
       }
       if (event.metaKey || VeskWeb.modifierKeys.indexOf(event.key) >= 0) {
         return;
+      }
+      if (VeskWeb.keys.length >= VeskWeb.keysHeld) {
+        return;  // the program takes them at its next poll; a flood beyond that is dropped
       }
       var altGraph = event.getModifierState && event.getModifierState('AltGraph');
       var leftAlt = VeskWeb.leftAlt || (event.altKey && !VeskWeb.rightAlt);
@@ -440,7 +446,12 @@ var LibraryVeskWeb = {
 
   vesk_web_note_program: function(name) { VeskWeb.state.program = UTF8ToString(name); },
 
-  vesk_web_note_tone: function(frequency, duration) { VeskWeb.tones.push([frequency, duration]); },
+  vesk_web_note_tone: function(frequency, duration) {
+    if (VeskWeb.tones.length >= VeskWeb.tonesKept) {
+      VeskWeb.tones.splice(0, VeskWeb.tones.length / 2);
+    }
+    VeskWeb.tones.push([frequency, duration]);
+  },
 
   vesk_web_note_keys: function(keysTaken, emptyPolls, lastKey, lastKeySize) {
     VeskWeb.state.keysTaken = keysTaken;
