@@ -1,6 +1,6 @@
 #include "display/random_generator.h"
 
-#include <bit>
+#include <cstring>
 
 namespace vesk {
 namespace {
@@ -21,7 +21,9 @@ void RandomGenerator::seed(double number) {
   const double key = number == 0.0 ? 0.0 : number;
   // The hashed number enters the state, which is stirred after it so that the same number seeded
   // twice in a row does not cancel out.
-  state_ = mix(state_ ^ mix(std::bit_cast<std::uint64_t>(key) + kGoldenGamma));
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &key, sizeof bits);  // std::bit_cast, which not every standard library has
+  state_ = mix(state_ ^ mix(bits + kGoldenGamma));
 }
 
 float RandomGenerator::next_value() {

@@ -9,18 +9,9 @@
 #include <vector>
 
 #include "display/png_image.h"
+#include "display/screenshot_names.h"
 
 namespace vesk {
-
-inline constexpr int kLastScreenshotNumber = 9999;
-
-// "VESK0001.PNG" for 1.
-std::string screenshot_name(int number);
-
-// The name after the highest-numbered screenshot among `existing` (letter case ignored), so
-// screenshots stay in the order taken; once VESK9999.PNG exists, the lowest free number;
-// nullopt when every number is taken.
-std::optional<std::string> next_screenshot_name(const std::vector<std::string>& existing);
 
 // Names for the file a screenshot is first written to, a new one at every call.
 using TemporaryNames = std::function<std::string()>;

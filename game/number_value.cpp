@@ -1,8 +1,7 @@
 #include "game/number_value.h"
 
-#include <charconv>
-#include <limits>
-#include <system_error>
+#include <cstdlib>
+#include <string>
 
 namespace vesk {
 namespace {
@@ -25,9 +24,7 @@ double leading_number(std::string_view text) {
   }
   const std::size_t start = position;
   std::size_t digits = 0;
-  bool whole_part_above_zero = false;
   while (is_digit(text, position)) {
-    whole_part_above_zero = whole_part_above_zero || text[position] != '0';
     ++position;
     ++digits;
   }
@@ -41,13 +38,11 @@ double leading_number(std::string_view text) {
   if (digits == 0) {
     return 0;
   }
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data() + start, text.data() + position, value, std::chars_format::fixed);
-  if (error == std::errc::result_out_of_range) {
-    // Too large when the whole part has a digit above zero; otherwise too small to hold.
-    value = whole_part_above_zero ? std::numeric_limits<double>::infinity() : 0.0;
-  }
+  // Digits and one point only, in the "C" locale the programs keep: strtod rounds them
+  // correctly, gives infinity past the range of a double and 0 (or a subnormal) below it.
+  // (Not every standard library converts floating-point numbers with std::from_chars.)
+  const std::string digits_text(text.substr(start, position - start));
+  const double value = std::strtod(digits_text.c_str(), nullptr);
   return negative ? -value : value;
 }
 

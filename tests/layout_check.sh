@@ -4,7 +4,7 @@
 # (link/transport/); VESKLINK's flow (link/); launcher/; the programs (the *_main.cpp files).
 # Each rule below names an include that must not exist; the build's targets hold the same order.
 # The meeting service (meet/) stands apart: it includes nothing of the suite, and the suite
-# nothing of it.
+# nothing of it. Only display/web/ and the page (web/) know they run in a browser.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -56,6 +56,19 @@ forbid "the meeting service includes something of the suite" \
   '^meet/' 'display/|game/|opponent/|link/|launcher/|web/'
 forbid "the suite includes the meeting service" \
   '^(display|game|opponent|link|launcher|web)/' 'meet/'
+
+# Emscripten's headers only in the browser's backend and the page (and the minimal page the
+# page's benchmark measures it against).
+browser_users=$(git ls-files -co --exclude-standard -- '*.cpp' '*.h' \
+  | grep -vE '^(display/web/|web/|bench/web_minimal_page/)' | xargs -r grep -lE '#[[:space:]]*include[[:space:]]*<emscripten' || true)
+if [ -n "$browser_users" ]; then
+  echo "Emscripten included outside display/web/ and web/:"
+  echo "$browser_users"
+  status=1
+fi
+forbid "the browser backend is included outside it and the page" \
+  '^(display/[^/]+$|display/(sdl|headless)/|game/|opponent/|link/|launcher/|meet/|tools/)' \
+  'display/web/'
 
 [ $status -eq 0 ] && echo "layers: ok"
 exit $status

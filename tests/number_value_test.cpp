@@ -32,7 +32,9 @@ TEST(LeadingNumber, TakesTheNumberATextBeginsWith) {
       {"- 7", 0},
       {std::string(500, '9'), infinity},
       {"-" + std::string(500, '9'), -infinity},
-      {"0." + std::string(500, '0') + "1", 0},  // too small to hold
+      {"0." + std::string(500, '0') + "1", 0},        // too small to hold
+      {"0." + std::string(309, '0') + "1", 1e-310},   // subnormal, still held
+      {"0.1000000000000000055511151231257827", 0.1},  // rounded to the nearest double
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.text.substr(0, 40));

@@ -13,7 +13,7 @@
 
 #include "display/errors.h"
 #include "display/program_files.h"
-#include "display/program_start.h"
+#include "display/sdl/program_start.h"
 #include "display/sdl/sdl_platform.h"
 
 namespace vesk {

@@ -5,7 +5,6 @@
 
 #include "link/transport/built_in_modem.h"
 #include "link/transport/input_queue.h"
-#include "link/transport/tcp_network.h"
 
 namespace vesk {
 namespace {
@@ -88,10 +87,6 @@ class BuiltInModemPort : public LinkPort {
 };
 
 }  // namespace
-
-std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock clock, int listen_port) {
-  return make_built_in_modem_port(std::move(clock), listen_port, std::make_unique<TcpNetwork>());
-}
 
 std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock clock, int listen_port,
                                                    std::unique_ptr<ModemNetwork> network) {

@@ -1,4 +1,4 @@
-#include "display/program_start.h"
+#include "display/sdl/program_start.h"
 
 #include <fcntl.h>
 #include <linux/close_range.h>

@@ -1,0 +1,76 @@
+# The page: the whole suite as one WebAssembly module for a browser (the `web` preset, with
+# Debian's emscripten), from the same layers as the programs (CMakeLists.txt builds them
+# without PNG, SDL, sockets or termios) and the browser's backend.
+#
+# `cmake --install` of this build gives a folder of static files to serve as they are.
+
+# The browser's backend (canvas, keyboard events, Web Audio, the wall clock), on the display
+# core alone; the page's main (web/) runs the three programs' flows under it.
+file(GLOB VESK_WEB_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/display/web/*.cpp)
+add_library(vesk_web STATIC ${VESK_WEB_BACKEND_SOURCES})
+target_link_libraries(vesk_web PUBLIC vesk_display)
+set(VESK_WEB_PAGE_SOURCES web/page_main.cpp web/unconnected_network.cpp)
+set(VESK_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/display/web/web_platform_library.js)
+
+# Exceptions (compiled into every layer) carry the programs' errors and hand-overs; Asyncify
+# lets every wait give the browser its turn. Its saved stacks hold the deepest wait (a tone wait
+# inside a turn).
+# Asyncify instruments every function that might reach a wait, which takes in much of the
+# standard library through its virtual calls and its calls that may throw. Strings, streams,
+# locales and the file system never call back into the programs, so none of them can wait:
+# left as they are, the module is a fifth smaller and starts sooner.
+# The patterns name the standard library's own functions only (by their start), never a
+# function of ours that merely takes a string or a path.
+set(VESK_WEB_NEVER_WAITING
+  basic_string locale ctype codecvt numpunct moneypunct collate num_get num_put __num_get
+  __num_put time_get time_put __time_get money_put basic_ios ios_base basic_streambuf
+  basic_filebuf basic_istream basic_ostream istreambuf_iterator ostreambuf_iterator
+  __fs::filesystem)
+list(TRANSFORM VESK_WEB_NEVER_WAITING REPLACE "(.+)" "'std::__2::\\1*'")
+list(JOIN VESK_WEB_NEVER_WAITING "," VESK_WEB_NEVER_WAITING)
+set(VESK_WEB_LINK_OPTIONS
+  -fexceptions
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['vesk_web_rest']"
+  "-sASYNCIFY_REMOVE=[${VESK_WEB_NEVER_WAITING}]"
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=[]
+  "--js-library=${VESK_WEB_LIBRARY}"
+  "--embed-file=${CMAKE_SOURCE_DIR}/data/VESKARON.DAT@/VESKARON.DAT")
+
+add_executable(veskaron_page ${VESK_WEB_PAGE_SOURCES})
+target_link_libraries(veskaron_page PRIVATE vesk_launcher vesk_link vesk_link_transport vesk_web)
+set_target_properties(veskaron_page PROPERTIES OUTPUT_NAME veskaron SUFFIX ".js"
+  LINK_DEPENDS "${VESK_WEB_LIBRARY};${CMAKE_SOURCE_DIR}/data/VESKARON.DAT")
+target_link_options(veskaron_page PRIVATE ${VESK_WEB_LINK_OPTIONS})
+
+# The page's own files beside the module.
+# Its style sheet is inside it: a separate one would hold the module's script back until it
+# arrived.
+set(VESK_WEB_STATIC_FILES ${CMAKE_SOURCE_DIR}/web/index.html)
+foreach(file ${VESK_WEB_STATIC_FILES})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${CMAKE_BINARY_DIR}/bin/${name} COPYONLY)
+endforeach()
+
+install(FILES ${VESK_WEB_STATIC_FILES}
+  $<TARGET_FILE_DIR:veskaron_page>/veskaron.js $<TARGET_FILE_DIR:veskaron_page>/veskaron.wasm
+  DESTINATION .)
+
+# The benchmark's floors (bench/web-page): pages of the same toolchain that draw one frame, one
+# with the page's runtime (exceptions, Asyncify, the file system), one bare. Built beside the
+# page, never installed.
+foreach(floor minimal minimal-bare)
+  add_executable(web_${floor}_page bench/web_minimal_page/minimal_page.cpp)
+  set_target_properties(web_${floor}_page PROPERTIES OUTPUT_NAME ${floor} SUFFIX ".js")
+  configure_file(${CMAKE_SOURCE_DIR}/bench/web_minimal_page/minimal.html
+    ${CMAKE_BINARY_DIR}/bin/${floor}.html COPYONLY)
+endforeach()
+file(READ ${CMAKE_BINARY_DIR}/bin/minimal-bare.html VESK_BARE_PAGE)
+string(REPLACE "minimal.js" "minimal-bare.js" VESK_BARE_PAGE "${VESK_BARE_PAGE}")
+file(WRITE ${CMAKE_BINARY_DIR}/bin/minimal-bare.html "${VESK_BARE_PAGE}")
+target_link_options(web_minimal_page PRIVATE -fexceptions -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM=1)
+# Bare: without the exceptions the layers are built with.
+target_compile_options(web_minimal-bare_page PRIVATE -fno-exceptions)
+target_link_options(web_minimal-bare_page PRIVATE -sENVIRONMENT=web)
