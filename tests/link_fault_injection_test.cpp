@@ -27,10 +27,10 @@
 #include "link/transport/serial_device.h"
 #include "link/transport/tcp_network.h"
 #include "link/vesklink.h"
-#include "tests/fake_modem_lines.h"
-#include "tests/link_run.h"
-#include "tests/opening_platform.h"
-#include "tests/pty_peer.h"
+#include "tests/support/fake_modem_lines.h"
+#include "tests/support/link_run.h"
+#include "tests/support/opening_platform.h"
+#include "tests/support/pty_peer.h"
 
 namespace vesk {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "tests/link_run.h"
+#include "tests/support/link_run.h"
 
 namespace vesk {
 namespace {

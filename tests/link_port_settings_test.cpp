@@ -23,8 +23,8 @@
 #include "display/errors.h"
 #include "link/transport/port_settings.h"
 #include "link/vesklink.h"
-#include "tests/opening_platform.h"
-#include "tests/pty_peer.h"
+#include "tests/support/opening_platform.h"
+#include "tests/support/pty_peer.h"
 
 namespace vesk {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "display/palette.h"
 #include "game/board_label_glyphs.h"
-#include "tests/link_run.h"
-#include "tests/screen_probe.h"
+#include "tests/support/link_run.h"
+#include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {

@@ -12,7 +12,7 @@
 #include "display/palette.h"
 #include "link/transport/input_queue.h"
 #include "link/vesklink.h"
-#include "tests/fake_modem_port.h"
+#include "tests/support/fake_modem_port.h"
 
 namespace vesk {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "display/headless/headless_platform.h"
+#include "link/link_setup.h"
 #include "link/transport/built_in_modem.h"
 #include "link/transport/built_in_modem_port.h"
-#include "link/link_setup.h"
-#include "tests/memory_network.h"
+#include "tests/support/memory_network.h"
 
 namespace vesk {
 namespace {

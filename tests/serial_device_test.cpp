@@ -20,8 +20,8 @@
 
 #include "display/errors.h"
 #include "link/transport/input_queue.h"
-#include "tests/fake_modem_lines.h"
-#include "tests/pty_peer.h"
+#include "tests/support/fake_modem_lines.h"
+#include "tests/support/pty_peer.h"
 
 namespace vesk {
 namespace {

@@ -1,10 +1,9 @@
-#include "tests/solo_game_test.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "game/fleet_placement.h"
+#include "tests/support/solo_run.h"
 
 namespace vesk {
 namespace {

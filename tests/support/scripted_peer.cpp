@@ -1,4 +1,4 @@
-#include "tests/scripted_peer.h"
+#include "tests/support/scripted_peer.h"
 
 #include <algorithm>
 #include <cstdlib>
