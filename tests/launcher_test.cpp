@@ -19,6 +19,7 @@
 #include "display/program_files.h"
 #include "launcher/title_lettering.h"
 #include "launcher/title_screen.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -465,27 +466,17 @@ TEST(LauncherTitle, EachTitleLetterIsOneStrokeStringInsideItsBox) {
 // Runs the test in a fresh temporary folder, holding stand-ins for the named programs.
 class ProgramFolder {
  public:
-  explicit ProgramFolder(std::initializer_list<const char*> programs) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veskaron-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-    previous_ = std::filesystem::current_path();
+  explicit ProgramFolder(std::initializer_list<const char*> programs) : inside_(folder_.path()) {
     for (const char* program : programs) {
       const auto path = folder_ / program;
       std::ofstream(path) << "#!/bin/sh\n";
       std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
-    std::filesystem::current_path(folder_);
   }
-  ~ProgramFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
-  ProgramFolder(const ProgramFolder&) = delete;
-  ProgramFolder& operator=(const ProgramFolder&) = delete;
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
+  testing::TemporaryFolder folder_{"veskaron"};
+  testing::WorkingFolder inside_;
 };
 
 // A headless machine whose programs are looked up in the current folder only, so that a game

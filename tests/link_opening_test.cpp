@@ -11,6 +11,7 @@
 #include "display/palette.h"
 #include "tests/support/link_run.h"
 #include "tests/support/screen_probe.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -166,21 +167,13 @@ TEST(LinkOpening, StrayLinesWhileAwaitingAgainAreDropped) {
 // The data file is looked up in the current directory first, so a short one there is read.
 class ShortDataFileHere {
  public:
-  ShortDataFileHere() {
-    std::filesystem::create_directories(folder_);
+  ShortDataFileHere() : inside_(folder_.path()) {
     std::ofstream(folder_ / "VESKARON.DAT") << "1\r\n2\r\n3\r\n";
-    std::filesystem::current_path(folder_);
-  }
-  ShortDataFileHere(const ShortDataFileHere&) = delete;
-  ShortDataFileHere& operator=(const ShortDataFileHere&) = delete;
-  ~ShortDataFileHere() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
   }
 
  private:
-  std::filesystem::path previous_ = std::filesystem::current_path();
-  std::filesystem::path folder_ = std::filesystem::path(VESK_BINARY_DIR) / "link-short-data-file";
+  testing::TemporaryFolder folder_{"vesk-short-data"};
+  testing::WorkingFolder inside_;
 };
 
 TEST(LinkGameStart, ShortDataFileGoesToTheErrorScreen) {

@@ -25,6 +25,7 @@
 #include "link/vesklink.h"
 #include "tests/support/opening_platform.h"
 #include "tests/support/pty_peer.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -89,19 +90,12 @@ void PrintTo(const DevicePathCase& path_case, std::ostream* out) {
 
 class ConfiguredSerialDevice : public ::testing::TestWithParam<DevicePathCase> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vesk-com-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  fs::path folder;
+  const testing::TemporaryFolder folder{"vesk-com"};
 };
 
 TEST_P(ConfiguredSerialDevice, IsErrorSixtyEightOnTheErrorScreenWithTheReasonOnStandardError) {
   // Given COM1 set to the path
-  const std::string path = GetParam().make(folder);
+  const std::string path = GetParam().make(folder.path());
   const EnvironmentSetting com1("VESK_COM1", path);
   OpeningPlatform platform(open_configured_link_port);
   Machine machine(platform);
