@@ -19,6 +19,7 @@
 #include "display/program_files.h"
 #include "launcher/title_lettering.h"
 #include "launcher/title_screen.h"
+#include "tests/support/last_words.h"
 #include "tests/support/temporary_folder.h"
 
 namespace vesk {
@@ -682,7 +683,7 @@ TEST(LauncherRun, WithoutAGraphicsDisplayAsksForEgaOrVgaInYellow) {
   EXPECT_EQ(result.ending, Ending::exited);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(machine.screen.mode(), ScreenMode::text);
-  const std::string message = "EGA or VGA graphics required...";
+  const std::string message(testing::kGraphicsRequired);
   EXPECT_EQ(text_row(machine.screen, 1), message);
   for (int column = 1; column <= static_cast<int>(message.size()); ++column) {
     EXPECT_EQ(machine.screen.cell(1, column).foreground, kYellow) << "column " << column;

@@ -7,14 +7,17 @@
 
 #include "display/palette.h"
 #include "game/game_state.h"
+#include "tests/support/grid_dumps.h"
 #include "tests/support/link_run.h"
 #include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {
 
+using testing::after_shots;
 using testing::AgainChoice;
 using testing::AutomaticOpponent;
+using testing::dump_bytes;
 using testing::Fleet;
 using testing::kLinkPlacement;
 using testing::kLinkPlacementFleet;
@@ -56,18 +59,6 @@ std::vector<std::string> shot_texts(const std::vector<int>& squares) {
     texts.push_back(shot(square));
   }
   return texts;
-}
-
-// A fleet's dump after the other side's shots: letters, "H" where hit, "M" where missed.
-std::string dump_after(Fleet fleet, const std::vector<int>& shots_received) {
-  for (int square : shots_received) {
-    fleet[square] = fleet[square] == 0 ? 'M' : 'H';
-  }
-  std::string bytes;
-  for (char cell : fleet) {
-    bytes += line(cell == 0 ? "" : std::string(1, cell));
-  }
-  return bytes;
 }
 
 int shot_tones(const Fleet& target, const std::vector<int>& shots) {
@@ -125,7 +116,7 @@ struct OpenerWins {
         bytes += line(answer(kLinkPlacementFleet, their_shots[turn]));
       }
     }
-    return bytes + dump_after(kLinkPlacementFleet, their_shots);
+    return bytes + dump_bytes(after_shots(kLinkPlacementFleet, their_shots));
   }
   std::string expected_taken() const {
     std::string bytes;
@@ -267,7 +258,7 @@ struct OtherSideWins {
         bytes += line(answer(kPeerFleet, our_shots[turn]));
       }
     }
-    return bytes + dump_after(kPeerFleet, our_shots);
+    return bytes + dump_bytes(after_shots(kPeerFleet, our_shots));
   }
 };
 

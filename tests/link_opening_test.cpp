@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "display/palette.h"
+#include "tests/support/grid_dumps.h"
+#include "tests/support/last_words.h"
 #include "tests/support/link_run.h"
 #include "tests/support/screen_probe.h"
 #include "tests/support/temporary_folder.h"
@@ -20,6 +22,8 @@ using testing::AgainChoice;
 using testing::AutomaticOpponent;
 using testing::colour_box;
 using testing::count_colour;
+using testing::error_screen_words;
+using testing::kEmptyDump;
 using testing::kLinkPlacement;
 using testing::kPeerFleet;
 using testing::LinkEnding;
@@ -157,7 +161,7 @@ TEST(LinkOpening, StrayLinesWhileAwaitingPlayAreDropped) {
 TEST(LinkOpening, StrayLinesWhileAwaitingAgainAreDropped) {
   LinkRun run(1);
   // Game 1: this side opens and gives up; the other side's dump, then stray lines.
-  run.peer->send_after(2, std::vector<std::string>(100, ""));
+  run.peer->send_after(2, kEmptyDump);
   run.peer->send_after(3, {"Q", "again", "AGAIN ", "PLAY", " 50 ", "AGAIN", "PLAY", " 0 "});
   run.platform.type(kLinkPlacement).type("Q").type("Y").type(kLinkPlacement);
   run.run();
@@ -182,7 +186,7 @@ TEST(LinkGameStart, ShortDataFileGoesToTheErrorScreen) {
   run.run();
   EXPECT_EQ(run.ending, LinkEnding::error_screen);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.platform.last_words(), "ERROR # 62\nModem not found at specified location...\n");
+  EXPECT_EQ(run.platform.last_words(), error_screen_words(62));
   EXPECT_EQ(run.platform.bytes_written(), "");
   EXPECT_TRUE(run.peer_log->closed);
 }

@@ -23,6 +23,7 @@
 #include "display/errors.h"
 #include "link/transport/port_settings.h"
 #include "link/vesklink.h"
+#include "tests/support/last_words.h"
 #include "tests/support/opening_platform.h"
 #include "tests/support/pty_peer.h"
 #include "tests/support/temporary_folder.h"
@@ -31,6 +32,7 @@ namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::error_screen_words;
 using testing::OpeningPlatform;
 
 // Sets an environment variable for one test, putting the environment back afterwards.
@@ -108,7 +110,7 @@ TEST_P(ConfiguredSerialDevice, IsErrorSixtyEightOnTheErrorScreenWithTheReasonOnS
 
   // Then the error screen shows 68 and standard error says which path and why
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(platform.last_words(), "ERROR # 68\nModem not found at specified location...\n");
+  EXPECT_EQ(platform.last_words(), error_screen_words(68));
   EXPECT_NE(reasons.find(path), std::string::npos) << reasons;
   EXPECT_NE(reasons.find(GetParam().reason), std::string::npos) << reasons;
 }

@@ -13,11 +13,15 @@
 #include "link/transport/input_queue.h"
 #include "link/vesklink.h"
 #include "tests/support/fake_modem_port.h"
+#include "tests/support/last_words.h"
 
 namespace vesk {
 namespace {
 
+using testing::error_screen_words;
 using testing::FakeModemPort;
+using testing::kModemNotResponding;
+using testing::last_words_of;
 
 constexpr char kEsc[] = "\x1b";
 constexpr std::string_view kEchoAndOk = "\r\nOK\r\n";
@@ -106,7 +110,7 @@ TEST(LinkSetup, AnAbsentPortEndsOnTheErrorScreenWithSixtyEight) {
   Machine machine(platform);
   platform.type("2");
   EXPECT_EQ(run_vesklink(machine), 1);
-  EXPECT_EQ(platform.last_words(), "ERROR # 68\nModem not found at specified location...\n");
+  EXPECT_EQ(platform.last_words(), error_screen_words(68));
   EXPECT_EQ(machine.screen.cell(1, 1).foreground, kYellow);
 }
 
@@ -115,7 +119,7 @@ TEST(LinkSetup, NoDisplayEndsOnTheErrorScreenWithFive) {
   platform.set_display_available(false);
   Machine machine(platform);
   EXPECT_EQ(run_vesklink(machine), 1);
-  EXPECT_EQ(platform.last_words(), "ERROR # 5\nModem not found at specified location...\n");
+  EXPECT_EQ(platform.last_words(), error_screen_words(5));
 }
 
 struct ModemReplyCase {
@@ -147,7 +151,7 @@ TEST_P(ModemCheck, AcceptsOnlyZeroOkOrTheEchoAsTheFirstLine) {
     EXPECT_EQ(fixture.platform.last_words(), "");
   } else {
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(fixture.platform.last_words(), "MODEM NOT RESPONDING...\n");
+    EXPECT_EQ(fixture.platform.last_words(), last_words_of(kModemNotResponding));
     EXPECT_EQ(fixture.machine.screen.cell(1, 1).foreground, kYellow);
   }
   EXPECT_TRUE(fixture.log->closed);

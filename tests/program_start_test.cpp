@@ -6,12 +6,16 @@
 #include "display/error_trap.h"
 #include "display/headless/headless_platform.h"
 #include "display/program_files.h"
+#include "tests/support/last_words.h"
 #include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::error_report;
+using testing::kGraphicsRequired;
+using testing::last_words_of;
 using testing::TemporaryFolder;
 using testing::WorkingFolder;
 
@@ -72,7 +76,7 @@ TEST(ErrorTrap, GraphicsMissingGivesTheYellowMessageAndStatusOne) {
   });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(machine.screen.mode(), ScreenMode::text);
-  EXPECT_EQ(platform.last_words(), "EGA or VGA graphics required...\n");
+  EXPECT_EQ(platform.last_words(), last_words_of(kGraphicsRequired));
   EXPECT_EQ(machine.screen.cell(1, 1), (TextCell{'E', 14, 0}));
 }
 
@@ -84,7 +88,7 @@ TEST(ErrorTrap, OtherErrorsGiveTheGenericReport) {
     throw ProgramError(kFileNotFound, "VESKARON.DAT NOT FOUND");
   });
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(platform.last_words(), "ERROR 53: VESKARON.DAT NOT FOUND\n");
+  EXPECT_EQ(platform.last_words(), last_words_of(error_report(53, "VESKARON.DAT NOT FOUND")));
 }
 
 TEST(ErrorTrap, ScriptEndAndProgramExitPassThrough) {

@@ -16,6 +16,7 @@
 #include "display/headless/headless_platform.h"
 #include "game/ship_data_generator.h"
 #include "game/vesksolo.h"
+#include "tests/support/last_words.h"
 #include "tests/support/temporary_folder.h"
 
 namespace vesk {
@@ -281,8 +282,9 @@ TEST_P(DamagedDataFile, IsPlayedWithOrReportedButNeverCrashesOrDrawsOffThePalett
     EXPECT_EQ(platform.last_words(), "");
   } else {
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(platform.last_words(), "ERROR " + std::to_string(GetParam().error) + ": " +
-                                         std::string(kShipDataName) + " ENDS TOO EARLY\n");
+    EXPECT_EQ(platform.last_words(),
+              testing::last_words_of(testing::error_report(
+                  GetParam().error, std::string(kShipDataName) + " ENDS TOO EARLY")));
   }
   for (const auto& table : state.picture_tables) {
     for (const std::string& field : table) {

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "game/fleet_placement.h"
+#include "tests/support/last_words.h"
 #include "tests/support/solo_run.h"
 
 namespace vesk {
 namespace {
 
+using testing::kGraphicsRequired;
 using testing::kPlacementAlongRows;
+using testing::last_words_of;
 using testing::SoloRun;
 
 int count_colour(const Screen& screen, int left, int top, int right, int bottom, int colour) {
@@ -47,7 +50,7 @@ TEST(SoloStart, NoDisplayGivesTheGraphicsMessage) {
   run.platform.set_display_available(false);
   run.run();
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.platform.last_words(), "EGA or VGA graphics required...\n");
+  EXPECT_EQ(run.platform.last_words(), last_words_of(kGraphicsRequired));
 }
 
 TEST(SoloLevel, TheDigitSetsTheMissAllowanceAndDrawsTheBattleScreen) {
