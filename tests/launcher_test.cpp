@@ -20,10 +20,14 @@
 #include "launcher/title_lettering.h"
 #include "launcher/title_screen.h"
 #include "tests/support/last_words.h"
+#include "tests/support/screen_probe.h"
 #include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
+
+using testing::text_row;
+using testing::text_screen_blank;
 
 // ---------------------------------------------------------------------------------------------
 // The title screen's layout, as the launcher's screen is laid out (outline pixels included).
@@ -510,19 +514,6 @@ RunResult run(Machine& machine) {
   } catch (const ScriptEnded&) {
     return {Ending::still_waiting, "", -1};
   }
-}
-
-std::string text_row(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= kTextColumns; ++column) {
-    text += static_cast<char>(screen.cell(row, column).character);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-bool text_screen_blank(const Screen& screen) {
-  return std::all_of(screen.cells().begin(), screen.cells().end(),
-                     [](const TextCell& cell) { return cell.character == ' '; });
 }
 
 struct KeyCase {

@@ -7,6 +7,7 @@
 
 #include "display/palette.h"
 #include "game/game_state.h"
+#include "tests/support/battle_screen_probe.h"
 #include "tests/support/grid_dumps.h"
 #include "tests/support/link_run.h"
 #include "tests/support/screen_probe.h"
@@ -25,6 +26,7 @@ using testing::kPeerFleet;
 using testing::LinkEnding;
 using testing::LinkRun;
 using testing::OpponentGame;
+using testing::reveal_pen;
 using testing::square_keys;
 
 constexpr int kSignalTones = 3;
@@ -263,11 +265,6 @@ struct OtherSideWins {
 };
 
 // The pen point of a revealed letter: 3 pixels above the square's target-board point.
-Point reveal_pen(int square) {
-  const ScreenPoint point = target_board_point(square / 10, square % 10);
-  return {point.x, point.y - 3};
-}
-
 TEST(LinkGame, OtherSideWinsAndTheDumpRevealsItsShipsNeverHit) {
   const OtherSideWins game;
   LinkRun run(0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/palette.h"
+#include "tests/support/battle_screen_probe.h"
 #include "tests/support/grid_dumps.h"
 #include "tests/support/last_words.h"
 #include "tests/support/link_run.h"
@@ -26,12 +27,12 @@ using testing::error_screen_words;
 using testing::kEmptyDump;
 using testing::kLinkPlacement;
 using testing::kPeerFleet;
+using testing::kTurnSign;
 using testing::LinkEnding;
 using testing::LinkRun;
 using testing::OpponentGame;
 using testing::PixelBox;
 
-constexpr PixelBox kTurnSign{250, 69, 319, 85};
 constexpr PixelBox kMessageStrip{30, 184, 290, 191};
 
 struct AgainOrderCase {

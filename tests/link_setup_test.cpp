@@ -14,6 +14,7 @@
 #include "link/vesklink.h"
 #include "tests/support/fake_modem_port.h"
 #include "tests/support/last_words.h"
+#include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {
@@ -22,6 +23,8 @@ using testing::error_screen_words;
 using testing::FakeModemPort;
 using testing::kModemNotResponding;
 using testing::last_words_of;
+using testing::row_is_blank;
+using testing::text_at;
 
 constexpr char kEsc[] = "\x1b";
 constexpr std::string_view kEchoAndOk = "\r\nOK\r\n";
@@ -64,15 +67,6 @@ struct SetupFixture {
   FakeModemPort* port = nullptr;  // valid until the program closes the port
   std::shared_ptr<const FakeModemPort::Log> log;
 };
-
-bool row_is_blank(const Screen& screen, int row, int from_column = 1) {
-  for (int column = from_column; column <= kTextColumns; ++column) {
-    if (screen.cell(row, column).character != ' ') {
-      return false;
-    }
-  }
-  return true;
-}
 
 TEST(LinkSetup, ShowsTheSetupScreenAndIgnoresOtherKeysAtThePortQuestion) {
   SetupFixture fixture(echoing_modem());
@@ -404,11 +398,7 @@ TEST(LinkSetup, EscAtThePromptReturnsToTheMenuAndClearsAWrappedNumber) {
   for (int row = 16; row <= 18; ++row) {
     EXPECT_TRUE(row_is_blank(*menu_again, row, row == 16 ? 24 : 1)) << "row " << row;
   }
-  std::string exit_line;
-  for (int column = 30; column < 49; ++column) {
-    exit_line += static_cast<char>(menu_again->cell(19, column).character);
-  }
-  EXPECT_EQ(exit_line, "PRESS [ESC] TO EXIT") << "written again";
+  EXPECT_EQ(text_at(*menu_again, 19, 30, 19), "PRESS [ESC] TO EXIT") << "written again";
   EXPECT_EQ(menu_again->cell(19, 1).character, ' ');
 }
 
