@@ -30,8 +30,8 @@ class ConsoleFont {
   std::array<bool, 256> covered_{};
 };
 
-// The font embedded at build time (unpacked by the build), read on first use. Throws std::runtime_error when the
-// embedded data is not a usable font (a build fault).
+// The font embedded at build time (unpacked by the build), read on first use. Throws
+// std::runtime_error when the embedded data is not a usable font (a build fault).
 const ConsoleFont& embedded_console_font();
 
 }  // namespace vesk

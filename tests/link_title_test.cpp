@@ -62,6 +62,7 @@ struct TitleFixture {
 void expect_statuses(const std::vector<RecordedStatus>& shown,
                      const std::vector<std::string>& expected) {
   std::vector<std::string> messages;
+  messages.reserve(shown.size());
   for (const RecordedStatus& status : shown) {
     messages.push_back(status.message);
   }

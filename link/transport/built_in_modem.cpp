@@ -12,7 +12,7 @@ namespace {
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kBackspace = 8;
-constexpr int kRegisterLimit = 255;
+constexpr int kRegisterLimit = ModemCommandReader::kNumberLimit;
 // The most addresses the status names; a title has room for a few.
 constexpr std::size_t kStatusAddressLimit = 4;
 
@@ -54,67 +54,23 @@ const char* result_word(ModemResult code) {
 }
 
 char upper(char value) {
-  return value >= 'a' && value <= 'z' ? static_cast<char>(value - 'a' + 'A') : value;
+  return ModemCommandReader::upper(value);
 }
 
-bool is_blank(char value) {
-  return value == ' ' || value == '\t';
+// Settings that are on or off: "E", "Q" and "V" take 0 or 1 (none is 0).
+BuiltInModem::CommandStep read_switch(ModemCommandReader& reader, bool& setting) {
+  const int value = reader.digit();
+  if (value > 1) {
+    return BuiltInModem::CommandStep::error;
+  }
+  setting = value == 1;
+  return BuiltInModem::CommandStep::go_on;
 }
 
-bool is_digit(char value) {
-  return value >= '0' && value <= '9';
+// "H", "Z" and "&F" take only 0 (none is 0).
+bool reads_zero(ModemCommandReader& reader) {
+  return reader.digit() == 0;
 }
-
-// The commands after "AT", blanks skipped between every part.
-class CommandReader {
- public:
-  explicit CommandReader(std::string_view text) : text_(text) {}
-
-  bool at_end() {
-    skip_blanks();
-    return position_ >= text_.size();
-  }
-  // The next character, in upper case; 0 at the end.
-  char next() {
-    skip_blanks();
-    return position_ < text_.size() ? upper(text_[position_++]) : '\0';
-  }
-  char peek() {
-    skip_blanks();
-    return position_ < text_.size() ? upper(text_[position_]) : '\0';
-  }
-  // A number of several digits, or nothing when none follows; large ones are capped.
-  std::optional<int> number() {
-    skip_blanks();
-    if (position_ >= text_.size() || !is_digit(text_[position_])) {
-      return std::nullopt;
-    }
-    int value = 0;
-    while (position_ < text_.size() && is_digit(text_[position_])) {
-      value = std::min(value * 10 + (text_[position_++] - '0'), kRegisterLimit + 1);
-    }
-    return value;
-  }
-  // A command's single digit; 0 when none follows.
-  int digit() {
-    skip_blanks();
-    if (position_ < text_.size() && is_digit(text_[position_])) {
-      return text_[position_++] - '0';
-    }
-    return 0;
-  }
-  std::string_view rest() const { return text_.substr(std::min(position_, text_.size())); }
-
- private:
-  void skip_blanks() {
-    while (position_ < text_.size() && is_blank(text_[position_])) {
-      ++position_;
-    }
-  }
-
-  std::string_view text_;
-  std::size_t position_ = 0;
-};
 
 void write_to_standard_error(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
@@ -286,114 +242,134 @@ void BuiltInModem::execute_line(std::string_view line, double now_ms) {
 }
 
 bool BuiltInModem::execute_commands(std::string_view commands, double now_ms, bool& result_given) {
-  CommandReader reader(commands);
+  ModemCommandReader reader(commands);
   while (!reader.at_end()) {
-    switch (reader.next()) {
-      case 'E': {
-        const int value = reader.digit();
-        if (value > 1) {
-          return false;
-        }
-        echo_ = value == 1;
+    switch (execute_command(reader, now_ms)) {
+      case CommandStep::go_on:
         break;
-      }
-      case 'Q': {
-        const int value = reader.digit();
-        if (value > 1) {
-          return false;
-        }
-        quiet_ = value == 1;
-        break;
-      }
-      case 'V': {
-        const int value = reader.digit();
-        if (value > 1) {
-          return false;
-        }
-        verbose_ = value == 1;
-        break;
-      }
-      case 'X': {
-        // At 300 bit/s every level gives the same words: a bare "CONNECT", no speed after it.
-        if (reader.digit() > 4) {
-          return false;
-        }
-        break;
-      }
-      case 'Z':
-        if (reader.digit() != 0) {
-          return false;
-        }
-        shut_down();
-        factory_settings();
-        return true;  // the rest of the line is not read after a reset
-      case 'H':
-        if (reader.digit() != 0) {
-          return false;
-        }
-        shut_down();
-        break;
-      case '&':
-        if (reader.next() != 'F' || reader.digit() != 0) {
-          return false;
-        }
-        factory_settings();
-        break;
-      case 'S': {
-        const auto number = reader.number();
-        if (!number || *number >= kRegisterCount) {
-          return false;
-        }
-        const char operation = reader.next();
-        if (operation == '?') {
-          char text[8];
-          std::snprintf(text, sizeof text, "%03d", registers_[static_cast<std::size_t>(*number)]);
-          information(text);
-        } else if (operation != '=' || !write_register(*number, reader.number().value_or(0))) {
-          return false;
-        }
-        break;
-      }
-      case 'A':
-        if (connection_) {
-          return false;
-        }
-        result_given = true;
-        if (caller_) {
-          answer();
-        } else {
-          result(ModemResult::no_carrier);
-        }
+      case CommandStep::end_of_line:
         return true;
-      case 'O':
-        if (reader.digit() > 1) {
-          return false;
-        }
+      case CommandStep::result_given:
         result_given = true;
-        if (mode_ == Mode::online_command) {
-          mode_ = Mode::data;
-          result(ModemResult::connect);
-          emit(held_);
-          held_.clear();
-        } else {
-          result(ModemResult::no_carrier);
-        }
         return true;
-      case 'D':
-        if (connection_) {
-          return false;
-        }
-        if (reader.peek() == 'T' || reader.peek() == 'P') {
-          reader.next();
-        }
-        result_given = true;
-        dial(reader.rest(), now_ms);
-        return true;
-      default:
+      case CommandStep::error:
         return false;
     }
   }
   return true;
+}
+
+BuiltInModem::CommandStep BuiltInModem::execute_command(ModemCommandReader& reader, double now_ms) {
+  switch (reader.next()) {
+    case 'E':
+      return read_switch(reader, echo_);
+    case 'Q':
+      return read_switch(reader, quiet_);
+    case 'V':
+      return read_switch(reader, verbose_);
+    case 'X':
+      // At 300 bit/s every level gives the same words: a bare "CONNECT", no speed after it.
+      return reader.digit() > 4 ? CommandStep::error : CommandStep::go_on;
+    case 'Z':
+      return reset_command(reader);
+    case 'H':
+      return hang_up_command(reader);
+    case '&':
+      return factory_settings_command(reader);
+    case 'S':
+      return register_command(reader);
+    case 'A':
+      return answer_command();
+    case 'O':
+      return online_command(reader);
+    case 'D':
+      return dial_command(reader, now_ms);
+    default:
+      return CommandStep::error;
+  }
+}
+
+BuiltInModem::CommandStep BuiltInModem::reset_command(ModemCommandReader& reader) {
+  if (!reads_zero(reader)) {
+    return CommandStep::error;
+  }
+  shut_down();
+  factory_settings();
+  return CommandStep::end_of_line;  // the rest of the line is not read after a reset
+}
+
+BuiltInModem::CommandStep BuiltInModem::hang_up_command(ModemCommandReader& reader) {
+  if (!reads_zero(reader)) {
+    return CommandStep::error;
+  }
+  shut_down();
+  return CommandStep::go_on;
+}
+
+BuiltInModem::CommandStep BuiltInModem::factory_settings_command(ModemCommandReader& reader) {
+  if (reader.next() != 'F' || !reads_zero(reader)) {
+    return CommandStep::error;
+  }
+  factory_settings();
+  return CommandStep::go_on;
+}
+
+// "Sn?" reads register n, "Sn=v" writes it.
+BuiltInModem::CommandStep BuiltInModem::register_command(ModemCommandReader& reader) {
+  const auto number = reader.number();
+  if (!number || *number >= kRegisterCount) {
+    return CommandStep::error;
+  }
+  const char operation = reader.next();
+  if (operation == '?') {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03d", registers_[static_cast<std::size_t>(*number)]);
+    information(text);
+    return CommandStep::go_on;
+  }
+  if (operation != '=' || !write_register(*number, reader.number().value_or(0))) {
+    return CommandStep::error;
+  }
+  return CommandStep::go_on;
+}
+
+BuiltInModem::CommandStep BuiltInModem::answer_command() {
+  if (connection_) {
+    return CommandStep::error;
+  }
+  if (caller_) {
+    answer();
+  } else {
+    result(ModemResult::no_carrier);
+  }
+  return CommandStep::result_given;
+}
+
+// Back from online command mode into the call.
+BuiltInModem::CommandStep BuiltInModem::online_command(ModemCommandReader& reader) {
+  if (reader.digit() > 1) {
+    return CommandStep::error;
+  }
+  if (mode_ == Mode::online_command) {
+    mode_ = Mode::data;
+    result(ModemResult::connect);
+    emit(held_);
+    held_.clear();
+  } else {
+    result(ModemResult::no_carrier);
+  }
+  return CommandStep::result_given;
+}
+
+BuiltInModem::CommandStep BuiltInModem::dial_command(ModemCommandReader& reader, double now_ms) {
+  if (connection_) {
+    return CommandStep::error;
+  }
+  if (reader.peek() == 'T' || reader.peek() == 'P') {
+    reader.next();  // tone or pulse: the same call
+  }
+  dial(reader.rest(), now_ms);
+  return CommandStep::result_given;
 }
 
 bool BuiltInModem::write_register(int number, int value) {

@@ -19,6 +19,7 @@
 
 #include "display/link_port.h"
 #include "link/transport/dial_string.h"
+#include "link/transport/modem_command_reader.h"
 #include "link/transport/modem_network.h"
 
 namespace vesk {
@@ -49,6 +50,10 @@ enum class ModemResult {
 
 class BuiltInModem {
  public:
+  // What a command leaves of its line: the next command, nothing more ("OK" follows), its
+  // own result given, or "ERROR".
+  enum class CommandStep { go_on, end_of_line, result_given, error };
+
   // Where the reasons for an unusable listening port go (standard error by default).
   using Report = std::function<void(const std::string&)>;
 
@@ -95,7 +100,16 @@ class BuiltInModem {
   void release_pluses();
   void execute_line(std::string_view line, double now_ms);
   // Runs the commands after "AT"; false on a command it does not know.
-  bool execute_commands(std::string_view commands, double now_ms, bool& answered);
+  bool execute_commands(std::string_view commands, double now_ms, bool& result_given);
+  // One command each: what it leaves of its line.
+  CommandStep execute_command(ModemCommandReader& reader, double now_ms);
+  CommandStep reset_command(ModemCommandReader& reader);
+  CommandStep hang_up_command(ModemCommandReader& reader);
+  CommandStep factory_settings_command(ModemCommandReader& reader);
+  CommandStep register_command(ModemCommandReader& reader);
+  CommandStep answer_command();
+  CommandStep online_command(ModemCommandReader& reader);
+  CommandStep dial_command(ModemCommandReader& reader, double now_ms);
   bool write_register(int number, int value);
   void factory_settings();
 
