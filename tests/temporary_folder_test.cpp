@@ -200,7 +200,7 @@ TEST(WorkingFolder, ReturnsFromAFolderDeletedUnderIt) {
 
   // Then the process is back where it started, and its folder has a name again
   EXPECT_EQ(working_folder(), start);
-  EXPECT_NO_THROW(fs::current_path());
+  EXPECT_EQ(identity_of(fs::current_path()), start);
 }
 
 TEST(WorkingFolder, ReturnsToAFolderDeletedMeanwhile) {
@@ -235,7 +235,7 @@ TEST(WorkingFolder, RemembersAFolderThatHasNoName) {
     const WorkingFolder inside(folder / "doomed");
     const FolderIdentity doomed = working_folder();
     fs::remove(folder / "doomed");
-    EXPECT_THROW(fs::current_path(), fs::filesystem_error);
+    EXPECT_THROW(static_cast<void>(fs::current_path()), fs::filesystem_error);
 
     // When a second guard remembers it and goes elsewhere
     {
