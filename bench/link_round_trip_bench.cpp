@@ -11,7 +11,7 @@
 
 #include "link/transport/built_in_modem_port.h"
 #include "link/transport/input_queue.h"
-#include "tests/loopback_tcp.h"
+#include "tests/support/loopback_tcp.h"
 
 namespace vesk {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "display/errors.h"
 #include "display/palette.h"
-#include "tests/screen_probe.h"
+#include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {

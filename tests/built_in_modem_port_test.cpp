@@ -9,7 +9,7 @@
 #include "display/errors.h"
 #include "link/transport/built_in_modem.h"
 #include "link/transport/input_queue.h"
-#include "tests/memory_network.h"
+#include "tests/support/memory_network.h"
 
 namespace vesk {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/memory_network.h"
+#include "tests/support/memory_network.h"
 
 namespace vesk {
 namespace {

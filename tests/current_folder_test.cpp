@@ -2,7 +2,6 @@
 // and the data file are still found beside the executable, and nothing fails with a bare file
 // system error.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "game/ship_data.h"
 #include "game/vesksolo.h"
 #include "launcher/launcher.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -27,24 +27,14 @@ const fs::path kBuiltPrograms = fs::path(VESK_BINARY_DIR) / "bin";
 // Makes a fresh folder the current one, spoils it as a case says, and goes back afterwards.
 class SpoiltCurrentFolder {
  public:
-  explicit SpoiltCurrentFolder(const std::function<void(const fs::path&)>& spoil) {
-    std::string pattern = (fs::temp_directory_path() / "vesk-current-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-    fs::current_path(folder_);
-    spoil(folder_);
+  explicit SpoiltCurrentFolder(const std::function<void(const fs::path&)>& spoil)
+      : inside_(folder_.path()) {
+    spoil(folder_.path());
   }
-  ~SpoiltCurrentFolder() {
-    fs::current_path(previous_);
-    std::error_code error;
-    fs::permissions(folder_, fs::perms::owner_all, error);
-    fs::remove_all(folder_, error);
-  }
-  SpoiltCurrentFolder(const SpoiltCurrentFolder&) = delete;
-  SpoiltCurrentFolder& operator=(const SpoiltCurrentFolder&) = delete;
 
  private:
-  fs::path previous_ = fs::current_path();
-  fs::path folder_;
+  testing::TemporaryFolder folder_{"vesk-current"};
+  testing::WorkingFolder inside_;
 };
 
 struct FolderCase {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/program_files.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -15,21 +16,15 @@ namespace fs = std::filesystem;
 // An installation under a temporary prefix: the programs in bin/, the data in share/veskaron/,
 // and a current folder elsewhere.
 struct InstalledTree : ::testing::Test {
-  fs::path root;
-  fs::path current;
-  fs::path programs;
-  fs::path data;
+  const testing::TemporaryFolder root{"vesk-data"};
+  fs::path current = root / "elsewhere";
+  fs::path programs = root / "prefix" / "bin";
+  fs::path data = root / "prefix" / "share" / "veskaron";
   void SetUp() override {
-    char pattern[] = "/tmp/vesk-data-XXXXXX";
-    root = ::mkdtemp(pattern);
-    current = root / "elsewhere";
-    programs = root / "prefix" / "bin";
-    data = root / "prefix" / "share" / "veskaron";
     for (const auto& folder : {current, programs, data}) {
       fs::create_directories(folder);
     }
   }
-  void TearDown() override { fs::remove_all(root); }
   static void put_data_file(const fs::path& folder) {
     std::ofstream(folder / "VESKARON.DAT") << "data\r\n";
   }

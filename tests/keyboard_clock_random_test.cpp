@@ -12,6 +12,7 @@
 #include "display/machine.h"
 #include "display/palette.h"
 #include "display/random_generator.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -236,10 +237,10 @@ TEST(HeadlessSnapshot, ShowsEitherScreenAtItsNativeSize) {
   const RgbImage text = platform.snapshot();
   EXPECT_EQ(text.width, 640);
   EXPECT_EQ(text.height, 400);
-  const auto path = std::filesystem::temp_directory_path() / "vesk-headless-snapshot.png";
+  const testing::TemporaryFolder folder("vesk-headless-snapshot");
+  const auto path = folder / "snapshot.png";
   ASSERT_TRUE(platform.save_snapshot(path));
   EXPECT_EQ(read_png(path), text);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/errors.h"
@@ -19,9 +20,19 @@
 #include "display/program_files.h"
 #include "launcher/title_lettering.h"
 #include "launcher/title_screen.h"
+#include "tests/support/last_words.h"
+#include "tests/support/screen_probe.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
+
+using testing::colour_box;
+using testing::count_colour;
+using testing::graphics_screen;
+using testing::PixelBox;
+using testing::text_row;
+using testing::text_screen_blank;
 
 // ---------------------------------------------------------------------------------------------
 // The title screen's layout, as the launcher's screen is laid out (outline pixels included).
@@ -47,12 +58,6 @@ bool inside_a_frame(int x, int y) {
                      [&](const Rectangle& frame) { return frame.strictly_contains(x, y); });
 }
 
-Screen blank_graphics_screen() {
-  Screen screen;
-  screen.set_mode(ScreenMode::graphics);
-  return screen;
-}
-
 // The finished title screen, as the launcher shows it while it waits for a key.
 Screen launcher_title_screen() {
   HeadlessPlatform platform;
@@ -64,89 +69,281 @@ Screen launcher_title_screen() {
   return shown.value_or(Screen{});
 }
 
-// A launcher glyph as the title screen places it: stroke string, box, pen offset, colour.
-struct ListedGlyph {
-  const char* strokes;
+// What a launcher glyph looks like in its box, row by row: "#" in the glyph's colour, "."
+// black. Each is what its stroke string in the title screen's table draws.
+
+// "1" and "I"
+constexpr std::string_view kStroke = R"(
+#
+#
+#
+#
+#
+#
+#
+)";
+constexpr std::string_view kTwo = R"(
+.####.
+#....#
+.....#
+....#.
+...#..
+..#...
+.#....
+######
+)";
+constexpr std::string_view kA = R"(
+...#...
+..#.#..
+.#...#.
+#.....#
+#######
+#.....#
+#.....#
+)";
+constexpr std::string_view kB = R"(
+######.
+#.....#
+#.....#
+######.
+#.....#
+#.....#
+######.
+)";
+constexpr std::string_view kC = R"(
+.#####.
+#.....#
+#......
+#......
+#......
+#.....#
+.#####.
+)";
+constexpr std::string_view kD = R"(
+######.
+#.....#
+#.....#
+#.....#
+#.....#
+#.....#
+######.
+)";
+constexpr std::string_view kE = R"(
+#######
+#......
+#......
+####...
+#......
+#......
+#######
+)";
+constexpr std::string_view kL = R"(
+#......
+#......
+#......
+#......
+#......
+#......
+#######
+)";
+constexpr std::string_view kM = R"(
+#.....#
+##...##
+#.#.#.#
+#..#..#
+#.....#
+#.....#
+#.....#
+)";
+constexpr std::string_view kN = R"(
+#.....#
+##....#
+#.#...#
+#..#..#
+#...#.#
+#....##
+#.....#
+)";
+constexpr std::string_view kO = R"(
+.#####.
+#.....#
+#.....#
+#.....#
+#.....#
+#.....#
+.#####.
+)";
+constexpr std::string_view kP = R"(
+######.
+#.....#
+#.....#
+######.
+#......
+#......
+#......
+)";
+constexpr std::string_view kR = R"(
+######.
+#.....#
+#.....#
+######.
+#...#..
+#....#.
+#.....#
+)";
+constexpr std::string_view kS = R"(
+.#####.
+#.....#
+#......
+.#####.
+......#
+#.....#
+.#####.
+)";
+constexpr std::string_view kT = R"(
+#######
+...#...
+...#...
+...#...
+...#...
+...#...
+...#...
+)";
+constexpr std::string_view kU = R"(
+#.....#
+#.....#
+#.....#
+#.....#
+#.....#
+#.....#
+.#####.
+)";
+constexpr std::string_view kV = R"(
+#.....#
+#.....#
+#.....#
+#.....#
+.#...#.
+..#.#..
+...#...
+)";
+constexpr std::string_view kX = R"(
+#.....#
+.#...#.
+..#.#..
+...#...
+..#.#..
+.#...#.
+#.....#
+)";
+constexpr std::string_view kY = R"(
+#.....#
+.#...#.
+..#.#..
+...#...
+...#...
+...#...
+...#...
+)";
+
+// The rows of a picture written as above, one per line.
+std::vector<std::string_view> rows_of(std::string_view picture) {
+  std::vector<std::string_view> rows;
+  for (std::size_t start = 0; start < picture.size();) {
+    const std::size_t end = std::min(picture.find('\n', start), picture.size());
+    if (end > start) {
+      rows.push_back(picture.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return rows;
+}
+
+// A glyph of the title screen: its picture with the top-left pixel of its box, and its colour.
+struct PlacedPicture {
+  const char* name;
+  std::string_view picture;
   int left;
   int top;
-  int width;
-  int height;
-  int pen_dx;
-  int pen_dy;
   int colour;
 };
 
-constexpr const char* kP = "D6 U6 R5 F D G L5";
-constexpr const char* kL = "D6 R6";
-constexpr const char* kA = "U3 E3 F3 D L6 R6 D2";
-constexpr const char* kY = "F3 D3 U3 E3";
-constexpr const char* kE = "R6 L6 D3 R3 L3 D3 R6";
-constexpr const char* kT = "R6 L3 D6";
-constexpr const char* kC = "H L4 G D4 F R4 E";
-constexpr const char* kTopO = "R4 F D4 G L4 H U4 E";
-constexpr const char* kTopM = "D6 U6 F3 E3 D6";
-constexpr const char* kFootM = "U6 F3 E3 D6";
-constexpr const char* kTwo = "E R3 F D G5 R5";
-
-const ListedGlyph kListedGlyphs[] = {
-    // "1." and "PLAY COMPUTER"
-    {"D6", 84, 15, 1, 7, 0, 0, kWhite},
-    {kP, 99, 15, 7, 7, 0, 0, kLightGreen},
-    {kL, 109, 15, 7, 7, 0, 0, kLightGreen},
-    {kA, 119, 15, 7, 7, 0, 6, kLightGreen},
-    {kY, 129, 15, 7, 7, 0, 0, kLightGreen},
-    {kC, 151, 15, 7, 7, 6, 1, kLightGreen},
-    {"H L4 G D4 F R4 E U4", 161, 15, 7, 7, 6, 1, kLightGreen},
-    {kFootM, 171, 15, 7, 7, 0, 6, kLightGreen},
-    {kP, 181, 15, 7, 7, 0, 0, kLightGreen},
-    {"D5 F R4 E U5", 191, 15, 7, 7, 0, 0, kLightGreen},
-    {kT, 201, 15, 7, 7, 0, 0, kLightGreen},
-    {kE, 211, 15, 7, 7, 0, 0, kLightGreen},
-    {"D6 U6 R5 F D G L4 R2 F3", 221, 15, 7, 7, 0, 0, kLightGreen},
-    // "2." and "PLAY BY MODEM"
-    {kTwo, 79, 25, 6, 8, 0, 1, kWhite},
-    {kP, 99, 26, 7, 7, 0, 0, kLightGreen},
-    {kL, 109, 26, 7, 7, 0, 0, kLightGreen},
-    {kA, 119, 26, 7, 7, 0, 6, kLightGreen},
-    {kY, 129, 26, 7, 7, 0, 0, kLightGreen},
-    {"R5 F D G L5 R5 F D G L5 U6", 151, 26, 7, 7, 0, 0, kLightGreen},
-    {kY, 161, 26, 7, 7, 0, 0, kLightGreen},
-    {kTopM, 181, 26, 7, 7, 0, 0, kLightGreen},
-    {kTopO, 191, 26, 7, 7, 1, 0, kLightGreen},
-    {"R5 F D4 G L5 U6", 201, 26, 7, 7, 0, 0, kLightGreen},
-    {kE, 211, 26, 7, 7, 0, 0, kLightGreen},
-    {kFootM, 221, 26, 7, 7, 0, 6, kLightGreen},
-    // "ESC TO EXIT"
-    {kE, 109, 37, 7, 7, 0, 0, kWhite},
-    {"H L4 G D F R4 F D G L4 H", 119, 37, 7, 7, 6, 1, kWhite},
-    {kC, 129, 37, 7, 7, 6, 1, kWhite},
-    {kT, 149, 37, 7, 7, 0, 0, kLightGreen},
-    {kTopO, 158, 37, 7, 7, 1, 0, kLightGreen},
-    {kE, 179, 37, 7, 7, 0, 0, kLightGreen},
-    {"F6 H3 E3 G6", 189, 37, 7, 7, 0, 0, kLightGreen},
-    {"D6", 199, 37, 1, 7, 0, 0, kLightGreen},
-    {kT, 203, 37, 7, 7, 0, 0, kLightGreen},
-    // "VERSION 2.2"
-    {"D3 F3 E3 U3", 110, 130, 7, 7, 0, 0, kYellow},
-    {kE, 120, 130, 7, 7, 0, 0, kYellow},
-    {"D6 U6 R5 F D1 G L5 R3 F3", 130, 130, 7, 7, 0, 0, kYellow},
-    {"F R4 E U H L4 H U E R4 F", 140, 130, 7, 7, 0, 5, kYellow},
-    {"D6", 150, 130, 1, 7, 0, 0, kYellow},
-    {"E R4 F D4 G L4 H U4", 154, 130, 7, 7, 0, 1, kYellow},
-    {"D6 U6 F6 U6", 164, 130, 7, 7, 0, 0, kYellow},
-    {kTwo, 184, 130, 6, 8, 0, 1, kWhite},
-    {kTwo, 197, 130, 6, 8, 0, 1, kWhite},
+const PlacedPicture kTitleGlyphs[] = {
+    // Line 1: white "1", then light-green "PLAY COMPUTER", tops at y 15
+    {"1", kStroke, 84, 15, kWhite},
+    {"P of PLAY", kP, 99, 15, kLightGreen},
+    {"L of PLAY", kL, 109, 15, kLightGreen},
+    {"A of PLAY", kA, 119, 15, kLightGreen},
+    {"Y of PLAY", kY, 129, 15, kLightGreen},
+    {"C of COMPUTER", kC, 151, 15, kLightGreen},
+    {"O of COMPUTER", kO, 161, 15, kLightGreen},
+    {"M of COMPUTER", kM, 171, 15, kLightGreen},
+    {"P of COMPUTER", kP, 181, 15, kLightGreen},
+    {"U of COMPUTER", kU, 191, 15, kLightGreen},
+    {"T of COMPUTER", kT, 201, 15, kLightGreen},
+    {"E of COMPUTER", kE, 211, 15, kLightGreen},
+    {"R of COMPUTER", kR, 221, 15, kLightGreen},
+    // Line 2: white 8-row "2" at (79, 25), then light-green "PLAY BY MODEM", tops at y 26
+    {"2 of the menu", kTwo, 79, 25, kWhite},
+    {"P of PLAY", kP, 99, 26, kLightGreen},
+    {"L of PLAY", kL, 109, 26, kLightGreen},
+    {"A of PLAY", kA, 119, 26, kLightGreen},
+    {"Y of PLAY", kY, 129, 26, kLightGreen},
+    {"B of BY", kB, 151, 26, kLightGreen},
+    {"Y of BY", kY, 161, 26, kLightGreen},
+    {"M of MODEM", kM, 181, 26, kLightGreen},
+    {"O of MODEM", kO, 191, 26, kLightGreen},
+    {"D of MODEM", kD, 201, 26, kLightGreen},
+    {"E of MODEM", kE, 211, 26, kLightGreen},
+    {"last M of MODEM", kM, 221, 26, kLightGreen},
+    // Line 3: white "ESC", then light-green "TO EXIT", tops at y 37
+    {"E of ESC", kE, 109, 37, kWhite},
+    {"S of ESC", kS, 119, 37, kWhite},
+    {"C of ESC", kC, 129, 37, kWhite},
+    {"T of TO", kT, 149, 37, kLightGreen},
+    {"O of TO", kO, 158, 37, kLightGreen},
+    {"E of EXIT", kE, 179, 37, kLightGreen},
+    {"X of EXIT", kX, 189, 37, kLightGreen},
+    {"I of EXIT", kStroke, 199, 37, kLightGreen},
+    {"T of EXIT", kT, 203, 37, kLightGreen},
+    // The version line: yellow "VERSION", tops at y 130, then white "2.2"
+    {"V of VERSION", kV, 110, 130, kYellow},
+    {"E of VERSION", kE, 120, 130, kYellow},
+    {"R of VERSION", kR, 130, 130, kYellow},
+    {"S of VERSION", kS, 140, 130, kYellow},
+    {"I of VERSION", kStroke, 150, 130, kYellow},
+    {"O of VERSION", kO, 154, 130, kYellow},
+    {"N of VERSION", kN, 164, 130, kYellow},
+    {"first 2 of 2.2", kTwo, 184, 130, kWhite},
+    {"second 2 of 2.2", kTwo, 197, 130, kWhite},
 };
 
 // The single points after "1", "2" and in "2.2".
 constexpr Point kListedPoints[] = {{88, 21}, {88, 32}, {193, 137}};
+
+// The game's name: eight capitals 18 columns wide on rows 65 to 89, each with the left edge of
+// its box; the first four red within x 40..137, the last four blue within x 165..248.
+constexpr int kTitleTop = 65;
+constexpr int kTitleBottom = 89;
+constexpr int kTitleLetterColumns = 18;
+
+struct PlacedTitleLetter {
+  char name;
+  int left;
+  int colour;
+};
+
+constexpr PlacedTitleLetter kTitleName[] = {
+    {'V', 54, kRed},   {'E', 76, kRed},   {'S', 98, kRed},   {'K', 120, kRed},
+    {'A', 165, kBlue}, {'R', 187, kBlue}, {'O', 209, kBlue}, {'N', 231, kBlue},
+};
 
 // ---------------------------------------------------------------------------------------------
 // Frames and fill
 
 TEST(LauncherTitle, OnlyTheFourFrameInsidesStayBlackAfterTheFill) {
   // Given a cleared graphics screen
-  Screen screen = blank_graphics_screen();
+  Screen screen = graphics_screen();
 
   // When the frames are drawn and the outside is filled
   draw_title_frames(screen);
@@ -194,7 +391,7 @@ TEST(LauncherTitle, LandmarksOfTheFramesAndTheFill) {
       {{267, 181}, kBlack, "inside the bottom frame, bottom right"},
   };
   // Given the frames drawn and filled
-  Screen screen = blank_graphics_screen();
+  Screen screen = graphics_screen();
   draw_title_frames(screen);
 
   // Then each landmark has its colour
@@ -222,45 +419,36 @@ TEST(LauncherTitle, LetteringNeverTouchesTheLightBlueOutside) {
 // ---------------------------------------------------------------------------------------------
 // Menu and version line
 
-TEST(LauncherTitle, EachListedGlyphSitsInItsBoxWithItsOwnPixels) {
+TEST(LauncherTitle, EachListedGlyphIsItsPictureInItsBoxAndItsColour) {
   // Given the finished title screen
   const Screen screen = launcher_title_screen();
 
-  for (const ListedGlyph& glyph : kListedGlyphs) {
-    SCOPED_TRACE(std::string(glyph.strokes) + " at " + std::to_string(glyph.left) + ", " +
+  for (const PlacedPicture& glyph : kTitleGlyphs) {
+    SCOPED_TRACE(std::string(glyph.name) + " at " + std::to_string(glyph.left) + ", " +
                  std::to_string(glyph.top));
-    // Then the box holds exactly the pixels of the stroke string run from the pen point
-    Screen alone = blank_graphics_screen();
-    alone.set_colour(glyph.colour);
-    alone.draw_shape(glyph.left + glyph.pen_dx, glyph.top + glyph.pen_dy, glyph.strokes);
-    int left = kScreenWidth;
-    int right = -1;
-    int top = kScreenHeight;
-    int bottom = -1;
-    // (one pixel round the box included: nothing of the glyph's colour may spill into it)
-    for (int y = glyph.top - 1; y <= glyph.top + glyph.height; ++y) {
-      for (int x = glyph.left - 1; x <= glyph.left + glyph.width; ++x) {
-        const bool in_box = x >= glyph.left && x < glyph.left + glyph.width && y >= glyph.top &&
-                            y < glyph.top + glyph.height;
-        const bool drawn = screen.pixel(x, y) == glyph.colour;
-        if (in_box) {
-          EXPECT_EQ(drawn, alone.pixel(x, y) == glyph.colour) << "at (" << x << ", " << y << ")";
-        } else {
-          EXPECT_FALSE(drawn) << "spills to (" << x << ", " << y << ")";
-        }
-        if (drawn) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
+    // Then its box shows its picture in its colour on black, and the pixels round the box are
+    // black: nothing of it spills out
+    const std::vector<std::string_view> picture = rows_of(glyph.picture);
+    const int width = static_cast<int>(picture.front().size());
+    const int height = static_cast<int>(picture.size());
+    for (std::string_view row : picture) {
+      ASSERT_EQ(static_cast<int>(row.size()), width) << "a picture of rows of one width";
+    }
+    int wrong = 0;
+    for (int y = glyph.top - 1; y <= glyph.top + height; ++y) {
+      for (int x = glyph.left - 1; x <= glyph.left + width; ++x) {
+        const int row = y - glyph.top;
+        const int column = x - glyph.left;
+        const bool in_box = row >= 0 && row < height && column >= 0 && column < width;
+        const bool set = in_box && picture[row][column] == '#';
+        const int expected = set ? glyph.colour : kBlack;
+        if (screen.pixel(x, y) != expected && ++wrong <= 3) {
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int{screen.pixel(x, y)}
+                        << ", not " << expected;
         }
       }
     }
-    // And the pixels touch all four edges of the box
-    EXPECT_EQ(left, glyph.left);
-    EXPECT_EQ(right, glyph.left + glyph.width - 1);
-    EXPECT_EQ(top, glyph.top);
-    EXPECT_EQ(bottom, glyph.top + glyph.height - 1);
+    EXPECT_EQ(wrong, 0);
   }
 }
 
@@ -406,7 +594,7 @@ TEST(LauncherTitle, TitleIsEightCapitalsEighteenWideStandingOnRow89) {
     const Letter& letter = letters[index];
     SCOPED_TRACE("letter " + std::to_string(index) + " at x " + std::to_string(letter.left));
     EXPECT_EQ(letter.colour, index < 4 ? kRed : kBlue);
-    EXPECT_EQ(letter.right - letter.left + 1, kTitleLetterWidth);
+    EXPECT_EQ(letter.right - letter.left + 1, kTitleLetterColumns);
     EXPECT_EQ(screen.pixel(letter.left, 65), letter.colour);
     bool on_top_row = false;
     bool on_bottom_row = false;
@@ -424,39 +612,58 @@ TEST(LauncherTitle, TitleIsEightCapitalsEighteenWideStandingOnRow89) {
   }
 }
 
-TEST(LauncherTitle, EachTitleLetterIsOneStrokeStringInsideItsBox) {
-  for (const TitleLetter& letter : title_letters()) {
-    SCOPED_TRACE(std::string(1, letter.character));
-    // Given a letter's stroke string, made only of the eight moves and their counts
-    EXPECT_EQ(std::string(letter.strokes).find_first_not_of("UDLREFGH0123456789 "),
-              std::string::npos);
+TEST(LauncherTitle, EachTitleLetterFillsItsBoxInItsColour) {
+  // Given the finished title screen
+  const Screen screen = launcher_title_screen();
 
-    // When it is drawn alone from its top-left corner
-    Screen screen = blank_graphics_screen();
-    screen.set_colour(letter.colour);
-    screen.draw_shape(letter.left, kTitleLetterTop, letter.strokes);
+  for (const PlacedTitleLetter& letter : kTitleName) {
+    SCOPED_TRACE(std::string(1, letter.name) + " at x " + std::to_string(letter.left));
+    const PixelBox box{letter.left, kTitleTop, letter.left + kTitleLetterColumns - 1, kTitleBottom};
+    // Then its colour reaches every edge of its box, from its top-left corner, and no further
+    // in the title frame, one column beyond the box on either side included
+    const PixelBox around{box.left - 1, kTitleFrame.top + 1, box.right + 1, kTitleFrame.bottom - 1};
+    EXPECT_EQ(colour_box(screen, letter.colour, around), box);
+    EXPECT_EQ(screen.pixel(box.left, box.top), letter.colour);
+    // And nothing but its colour and black is in the box
+    EXPECT_EQ(count_colour(screen, letter.colour, box) + count_colour(screen, kBlack, box),
+              kTitleLetterColumns * (kTitleBottom - kTitleTop + 1));
+  }
+}
 
-    // Then it fills its 18 x 25 box edge to edge and sets nothing outside it
-    int left = kScreenWidth;
-    int right = -1;
-    int top = kScreenHeight;
-    int bottom = -1;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        if (screen.pixel(x, y) != kBlack) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
+TEST(LauncherTitle, TheTitleFrameHoldsNothingButTheEightLetters) {
+  // Given the finished title screen
+  const Screen screen = launcher_title_screen();
+
+  // Then every pixel inside the title frame outside the letters' boxes is black
+  int wrong = 0;
+  for (int y = kTitleFrame.top + 1; y < kTitleFrame.bottom; ++y) {
+    for (int x = kTitleFrame.left + 1; x < kTitleFrame.right; ++x) {
+      const bool in_a_letter =
+          y >= kTitleTop && y <= kTitleBottom &&
+          std::any_of(std::begin(kTitleName), std::end(kTitleName),
+                      [&](const PlacedTitleLetter& letter) {
+                        return x >= letter.left && x < letter.left + kTitleLetterColumns;
+                      });
+      if (!in_a_letter && screen.pixel(x, y) != kBlack && ++wrong <= 5) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int{screen.pixel(x, y)};
       }
     }
-    EXPECT_EQ(left, letter.left);
-    EXPECT_EQ(right, letter.left + kTitleLetterWidth - 1);
-    EXPECT_EQ(top, kTitleLetterTop);
-    EXPECT_EQ(bottom, kTitleLetterBottom);
-    EXPECT_EQ(kTitleLetterBottom - kTitleLetterTop + 1, kTitleLetterHeight);
   }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(LauncherTitle, TheTitleLettersAreStrokeStringsSpellingTheName) {
+  // Given the lettering's strings, each drawn from its letter's top-left corner
+  std::string name;
+  for (const TitleLetter& letter : title_letters()) {
+    SCOPED_TRACE(std::string(1, letter.character));
+    name += letter.character;
+    // Then each is made only of the eight moves and their counts
+    EXPECT_EQ(std::string(letter.strokes).find_first_not_of("UDLREFGH0123456789 "),
+              std::string::npos);
+  }
+  // And the letters spell the game's name
+  EXPECT_EQ(name, "VESKARON");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,27 +672,17 @@ TEST(LauncherTitle, EachTitleLetterIsOneStrokeStringInsideItsBox) {
 // Runs the test in a fresh temporary folder, holding stand-ins for the named programs.
 class ProgramFolder {
  public:
-  explicit ProgramFolder(std::initializer_list<const char*> programs) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veskaron-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-    previous_ = std::filesystem::current_path();
+  explicit ProgramFolder(std::initializer_list<const char*> programs) : inside_(folder_.path()) {
     for (const char* program : programs) {
       const auto path = folder_ / program;
       std::ofstream(path) << "#!/bin/sh\n";
       std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
-    std::filesystem::current_path(folder_);
   }
-  ~ProgramFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
-  ProgramFolder(const ProgramFolder&) = delete;
-  ProgramFolder& operator=(const ProgramFolder&) = delete;
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
+  testing::TemporaryFolder folder_{"veskaron"};
+  testing::WorkingFolder inside_;
 };
 
 // A headless machine whose programs are looked up in the current folder only, so that a game
@@ -518,19 +715,6 @@ RunResult run(Machine& machine) {
   } catch (const ScriptEnded&) {
     return {Ending::still_waiting, "", -1};
   }
-}
-
-std::string text_row(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= kTextColumns; ++column) {
-    text += static_cast<char>(screen.cell(row, column).character);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-bool text_screen_blank(const Screen& screen) {
-  return std::all_of(screen.cells().begin(), screen.cells().end(),
-                     [](const TextCell& cell) { return cell.character == ' '; });
 }
 
 struct KeyCase {
@@ -691,7 +875,7 @@ TEST(LauncherRun, WithoutAGraphicsDisplayAsksForEgaOrVgaInYellow) {
   EXPECT_EQ(result.ending, Ending::exited);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(machine.screen.mode(), ScreenMode::text);
-  const std::string message = "EGA or VGA graphics required...";
+  const std::string message(testing::kGraphicsRequired);
   EXPECT_EQ(text_row(machine.screen, 1), message);
   for (int column = 1; column <= static_cast<int>(message.size()); ++column) {
     EXPECT_EQ(machine.screen.cell(1, column).foreground, kYellow) << "column " << column;

@@ -27,47 +27,30 @@
 #include "link/transport/serial_device.h"
 #include "link/transport/tcp_network.h"
 #include "link/vesklink.h"
-#include "tests/fake_modem_lines.h"
-#include "tests/link_run.h"
-#include "tests/opening_platform.h"
-#include "tests/pty_peer.h"
+#include "tests/support/fake_modem_lines.h"
+#include "tests/support/grid_dumps.h"
+#include "tests/support/last_words.h"
+#include "tests/support/link_run.h"
+#include "tests/support/opening_platform.h"
+#include "tests/support/pty_peer.h"
 
 namespace vesk {
 namespace {
 
-using testing::Fleet;
+using testing::dump_bytes;
+using testing::dump_lines;
+using testing::error_screen_words;
+using testing::kConnectionLost;
+using testing::kEmptyDump;
 using testing::kLinkPlacement;
 using testing::kLinkPlacementFleet;
+using testing::last_words_of;
 using testing::LinkEnding;
 using testing::LinkRun;
 using testing::OpeningPlatform;
 using testing::ScriptedPeer;
 
 constexpr double kByteMs = InputQueue::kByteMs;
-const std::vector<std::string> kEmptyDump(100, "");
-
-std::string error_screen_words(int number) {
-  return "ERROR # " + std::to_string(number) + "\nModem not found at specified location...\n";
-}
-
-// The dump a fleet never fired at sends: its letters, nothing for water, each with its CR.
-std::string dump_of(const Fleet& fleet) {
-  std::string bytes;
-  for (char cell : fleet) {
-    bytes += cell == 0 ? "\r" : std::string(1, cell) + "\r";
-  }
-  return bytes;
-}
-
-// The first `count` lines of that dump, without their CRs.
-std::vector<std::string> dump_lines(const Fleet& fleet, std::size_t count) {
-  std::vector<std::string> lines;
-  for (std::size_t square = 0; square < count; ++square) {
-    lines.push_back(fleet[square] == 0 ? "" : std::string(1, fleet[square]));
-  }
-  return lines;
-}
-
 // Random bytes from `lowest` to `highest`, the same for the same seed.
 std::string random_bytes(std::size_t count, std::uint32_t seed, int lowest = 0, int highest = 255) {
   std::mt19937 generator(seed);
@@ -114,7 +97,7 @@ void expect_error_screen(LinkRun& run, int number) {
 void expect_connection_lost(LinkRun& run) {
   EXPECT_EQ(run.ending, LinkEnding::connection_lost);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.platform.last_words(), "CONNECTION LOST...\n");
+  EXPECT_EQ(run.platform.last_words(), last_words_of(kConnectionLost));
   EXPECT_EQ(run.platform.link_port(), nullptr);
 }
 
@@ -158,7 +141,7 @@ TEST_P(LinkNoise, IsReadAndDroppedWhileAwaitingPlayAndTheGameGoesOn) {
   if (GetParam().last_text) {
     EXPECT_EQ(last_text, *GetParam().last_text);
   }
-  EXPECT_EQ(run.platform.bytes_written(), dump_of(kLinkPlacementFleet) + "AT Z\r");
+  EXPECT_EQ(run.platform.bytes_written(), dump_bytes(kLinkPlacementFleet) + "AT Z\r");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,7 +218,7 @@ TEST(LinkGarbage, FromTheOtherSideEndsOnlyAsTheTrapSays) {
         EXPECT_EQ(run.platform.last_words(), error_screen_words(kSubscriptOutOfRange));
         break;
       case LinkEnding::connection_lost:
-        EXPECT_EQ(run.platform.last_words(), "CONNECTION LOST...\n");
+        EXPECT_EQ(run.platform.last_words(), last_words_of(kConnectionLost));
         break;
       case LinkEnding::script_ended:
         break;

@@ -7,14 +7,18 @@
 
 #include "display/palette.h"
 #include "game/game_state.h"
-#include "tests/link_run.h"
-#include "tests/screen_probe.h"
+#include "tests/support/battle_screen_probe.h"
+#include "tests/support/grid_dumps.h"
+#include "tests/support/link_run.h"
+#include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {
 
+using testing::after_shots;
 using testing::AgainChoice;
 using testing::AutomaticOpponent;
+using testing::dump_bytes;
 using testing::Fleet;
 using testing::kLinkPlacement;
 using testing::kLinkPlacementFleet;
@@ -22,6 +26,7 @@ using testing::kPeerFleet;
 using testing::LinkEnding;
 using testing::LinkRun;
 using testing::OpponentGame;
+using testing::reveal_pen;
 using testing::square_keys;
 
 constexpr int kSignalTones = 3;
@@ -56,18 +61,6 @@ std::vector<std::string> shot_texts(const std::vector<int>& squares) {
     texts.push_back(shot(square));
   }
   return texts;
-}
-
-// A fleet's dump after the other side's shots: letters, "H" where hit, "M" where missed.
-std::string dump_after(Fleet fleet, const std::vector<int>& shots_received) {
-  for (int square : shots_received) {
-    fleet[square] = fleet[square] == 0 ? 'M' : 'H';
-  }
-  std::string bytes;
-  for (char cell : fleet) {
-    bytes += line(cell == 0 ? "" : std::string(1, cell));
-  }
-  return bytes;
 }
 
 int shot_tones(const Fleet& target, const std::vector<int>& shots) {
@@ -125,7 +118,7 @@ struct OpenerWins {
         bytes += line(answer(kLinkPlacementFleet, their_shots[turn]));
       }
     }
-    return bytes + dump_after(kLinkPlacementFleet, their_shots);
+    return bytes + dump_bytes(after_shots(kLinkPlacementFleet, their_shots));
   }
   std::string expected_taken() const {
     std::string bytes;
@@ -267,16 +260,11 @@ struct OtherSideWins {
         bytes += line(answer(kPeerFleet, our_shots[turn]));
       }
     }
-    return bytes + dump_after(kPeerFleet, our_shots);
+    return bytes + dump_bytes(after_shots(kPeerFleet, our_shots));
   }
 };
 
 // The pen point of a revealed letter: 3 pixels above the square's target-board point.
-Point reveal_pen(int square) {
-  const ScreenPoint point = target_board_point(square / 10, square % 10);
-  return {point.x, point.y - 3};
-}
-
 TEST(LinkGame, OtherSideWinsAndTheDumpRevealsItsShipsNeverHit) {
   const OtherSideWins game;
   LinkRun run(0);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/headless/headless_platform.h"
-#include "tests/fake_modem_port.h"
+#include "tests/support/fake_modem_port.h"
 
 namespace vesk {
 namespace {

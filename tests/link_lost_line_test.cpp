@@ -7,32 +7,27 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "tests/link_run.h"
+#include "tests/support/grid_dumps.h"
+#include "tests/support/last_words.h"
+#include "tests/support/link_run.h"
 
 namespace vesk {
 namespace {
 
 using testing::AgainChoice;
 using testing::AutomaticOpponent;
+using testing::dump_bytes;
 using testing::Fleet;
+using testing::kConnectionLost;
+using testing::kEmptyDump;
 using testing::kLinkPlacement;
 using testing::kLinkPlacementFleet;
 using testing::kPeerFleet;
+using testing::last_words_of;
 using testing::LinkEnding;
 using testing::LinkRun;
 using testing::OpponentGame;
 using testing::ScriptedPeer;
-
-const std::vector<std::string> kEmptyDump(100, "");
-
-// The dump a fleet never fired at sends: its letters, nothing for water, each with its CR.
-std::string dump_of(const Fleet& fleet) {
-  std::string bytes;
-  for (char cell : fleet) {
-    bytes += cell == 0 ? "\r" : std::string(1, cell) + "\r";
-  }
-  return bytes;
-}
 
 struct LostLineCase {
   const char* name;
@@ -60,7 +55,7 @@ TEST_P(LinkLostLine, EndsWithConnectionLostOnceTheLinesBeforeTheDropAreRead) {
 
   EXPECT_EQ(run.ending, LinkEnding::connection_lost);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.platform.last_words(), "CONNECTION LOST...\n");
+  EXPECT_EQ(run.platform.last_words(), last_words_of(kConnectionLost));
   EXPECT_EQ(run.machine.screen.mode(), ScreenMode::text);
   EXPECT_EQ(run.machine.screen.cell(1, 1).foreground, kYellow);
   EXPECT_EQ(run.platform.bytes_written(), lost.written);
@@ -108,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                        // The end of the game stays on the screen until "Y" needs the line.
                        keys.type(kLinkPlacement).type("Q").pause(10000).type("Y");
                      },
-                     "PLAY\rQ\rAGAIN\rAT Z\r", std::string(100, '\r'), 10000},
+                     "PLAY\rQ\rAGAIN\rAT Z\r", dump_bytes(Fleet{}), 10000},
         LostLineCase{"AwaitingAnAnswer", 1, [](ScriptedPeer& peer) { peer.hang_up_after(2); },
                      [](HeadlessPlatform& keys) { keys.type(kLinkPlacement).type("D4"); },
                      "PLAY\r 34 \rAT Z\r", ""},
@@ -128,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
               peer.hang_up_after(50);
             },
             [](HeadlessPlatform& keys) { keys.type(kLinkPlacement).pause(10000).type("Y"); },
-            dump_of(kLinkPlacementFleet) + "AGAIN\rAT Z\r", "PLAY\rQ\r", 10000},
+            dump_bytes(kLinkPlacementFleet) + "AGAIN\rAT Z\r", "PLAY\rQ\r", 10000},
         LostLineCase{"AtTheQuestion", 1,
                      [](ScriptedPeer& peer) {
                        peer.send_after(2, kEmptyDump);
@@ -137,14 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                      [](HeadlessPlatform& keys) {
                        keys.type(kLinkPlacement).type("Q").pause(120000).type("Y");
                      },
-                     "PLAY\rQ\rAGAIN\rAT Z\r", std::string(100, '\r'), 120000},
+                     "PLAY\rQ\rAGAIN\rAT Z\r", dump_bytes(Fleet{}), 120000},
         LostLineCase{"AwaitingAgain", 1,
                      [](ScriptedPeer& peer) {
                        peer.send_after(2, kEmptyDump);
                        peer.hang_up_after(3);
                      },
                      [](HeadlessPlatform& keys) { keys.type(kLinkPlacement).type("QY"); },
-                     "PLAY\rQ\rAGAIN\rAT Z\r", std::string(100, '\r')}),
+                     "PLAY\rQ\rAGAIN\rAT Z\r", dump_bytes(Fleet{})}),
     [](const ::testing::TestParamInfo<LostLineCase>& case_info) { return case_info.param.name; });
 
 TEST(LinkLostLine, WhilePlacingEndsWithinASecondWithLinesUnread) {
@@ -156,7 +151,7 @@ TEST(LinkLostLine, WhilePlacingEndsWithinASecondWithLinesUnread) {
   run.run();
   // Then the lost line ends the program within a second, nothing read
   EXPECT_EQ(run.ending, LinkEnding::connection_lost);
-  EXPECT_EQ(run.platform.last_words(), "CONNECTION LOST...\n");
+  EXPECT_EQ(run.platform.last_words(), last_words_of(kConnectionLost));
   EXPECT_EQ(run.platform.bytes_taken(), "");
   const auto& record = run.platform.line_record();
   ASSERT_EQ(record.size(), 1U);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/headless/headless_platform.h"
-#include "tests/scripted_peer.h"
+#include "tests/support/scripted_peer.h"
 
 namespace vesk {
 namespace {

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "tests/link_run.h"
-#include "tests/screen_probe.h"
+#include "tests/support/battle_screen_probe.h"
+#include "tests/support/grid_dumps.h"
+#include "tests/support/last_words.h"
+#include "tests/support/link_run.h"
+#include "tests/support/screen_probe.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -19,14 +23,16 @@ using testing::AgainChoice;
 using testing::AutomaticOpponent;
 using testing::colour_box;
 using testing::count_colour;
+using testing::error_screen_words;
+using testing::kEmptyDump;
 using testing::kLinkPlacement;
 using testing::kPeerFleet;
+using testing::kTurnSign;
 using testing::LinkEnding;
 using testing::LinkRun;
 using testing::OpponentGame;
 using testing::PixelBox;
 
-constexpr PixelBox kTurnSign{250, 69, 319, 85};
 constexpr PixelBox kMessageStrip{30, 184, 290, 191};
 
 struct AgainOrderCase {
@@ -156,7 +162,7 @@ TEST(LinkOpening, StrayLinesWhileAwaitingPlayAreDropped) {
 TEST(LinkOpening, StrayLinesWhileAwaitingAgainAreDropped) {
   LinkRun run(1);
   // Game 1: this side opens and gives up; the other side's dump, then stray lines.
-  run.peer->send_after(2, std::vector<std::string>(100, ""));
+  run.peer->send_after(2, kEmptyDump);
   run.peer->send_after(3, {"Q", "again", "AGAIN ", "PLAY", " 50 ", "AGAIN", "PLAY", " 0 "});
   run.platform.type(kLinkPlacement).type("Q").type("Y").type(kLinkPlacement);
   run.run();
@@ -166,21 +172,13 @@ TEST(LinkOpening, StrayLinesWhileAwaitingAgainAreDropped) {
 // The data file is looked up in the current directory first, so a short one there is read.
 class ShortDataFileHere {
  public:
-  ShortDataFileHere() {
-    std::filesystem::create_directories(folder_);
+  ShortDataFileHere() : inside_(folder_.path()) {
     std::ofstream(folder_ / "VESKARON.DAT") << "1\r\n2\r\n3\r\n";
-    std::filesystem::current_path(folder_);
-  }
-  ShortDataFileHere(const ShortDataFileHere&) = delete;
-  ShortDataFileHere& operator=(const ShortDataFileHere&) = delete;
-  ~ShortDataFileHere() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
   }
 
  private:
-  std::filesystem::path previous_ = std::filesystem::current_path();
-  std::filesystem::path folder_ = std::filesystem::path(VESK_BINARY_DIR) / "link-short-data-file";
+  testing::TemporaryFolder folder_{"vesk-short-data"};
+  testing::WorkingFolder inside_;
 };
 
 TEST(LinkGameStart, ShortDataFileGoesToTheErrorScreen) {
@@ -189,7 +187,7 @@ TEST(LinkGameStart, ShortDataFileGoesToTheErrorScreen) {
   run.run();
   EXPECT_EQ(run.ending, LinkEnding::error_screen);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.platform.last_words(), "ERROR # 62\nModem not found at specified location...\n");
+  EXPECT_EQ(run.platform.last_words(), error_screen_words(62));
   EXPECT_EQ(run.platform.bytes_written(), "");
   EXPECT_TRUE(run.peer_log->closed);
 }

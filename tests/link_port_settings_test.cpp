@@ -23,13 +23,16 @@
 #include "display/errors.h"
 #include "link/transport/port_settings.h"
 #include "link/vesklink.h"
-#include "tests/opening_platform.h"
-#include "tests/pty_peer.h"
+#include "tests/support/last_words.h"
+#include "tests/support/opening_platform.h"
+#include "tests/support/pty_peer.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::error_screen_words;
 using testing::OpeningPlatform;
 
 // Sets an environment variable for one test, putting the environment back afterwards.
@@ -89,19 +92,12 @@ void PrintTo(const DevicePathCase& path_case, std::ostream* out) {
 
 class ConfiguredSerialDevice : public ::testing::TestWithParam<DevicePathCase> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vesk-com-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  fs::path folder;
+  const testing::TemporaryFolder folder{"vesk-com"};
 };
 
 TEST_P(ConfiguredSerialDevice, IsErrorSixtyEightOnTheErrorScreenWithTheReasonOnStandardError) {
   // Given COM1 set to the path
-  const std::string path = GetParam().make(folder);
+  const std::string path = GetParam().make(folder.path());
   const EnvironmentSetting com1("VESK_COM1", path);
   OpeningPlatform platform(open_configured_link_port);
   Machine machine(platform);
@@ -114,7 +110,7 @@ TEST_P(ConfiguredSerialDevice, IsErrorSixtyEightOnTheErrorScreenWithTheReasonOnS
 
   // Then the error screen shows 68 and standard error says which path and why
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(platform.last_words(), "ERROR # 68\nModem not found at specified location...\n");
+  EXPECT_EQ(platform.last_words(), error_screen_words(68));
   EXPECT_NE(reasons.find(path), std::string::npos) << reasons;
   EXPECT_NE(reasons.find(GetParam().reason), std::string::npos) << reasons;
 }

@@ -11,8 +11,9 @@
 
 #include "display/palette.h"
 #include "game/board_label_glyphs.h"
-#include "tests/link_run.h"
-#include "tests/screen_probe.h"
+#include "tests/support/battle_screen_probe.h"
+#include "tests/support/link_run.h"
+#include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {
@@ -23,17 +24,12 @@ using testing::count_colour;
 using testing::kLinkPlacement;
 using testing::kLinkPlacementFleet;
 using testing::kPeerFleet;
+using testing::kTurnSign;
 using testing::LinkEnding;
 using testing::LinkRun;
 using testing::OpponentGame;
 using testing::PixelBox;
-
-constexpr PixelBox kTurnSign{250, 69, 319, 85};
-
-Point reveal_pen(int square) {
-  const ScreenPoint point = target_board_point(square / 10, square % 10);
-  return {point.x, point.y - 3};
-}
+using testing::reveal_pen;
 
 std::shared_ptr<AutomaticOpponent> opponent(bool opens, std::vector<std::string> shots = {},
                                             std::optional<int> quit_at_turn = std::nullopt) {

@@ -14,7 +14,7 @@
 #include "display/headless/headless_platform.h"
 #include "link/link_setup.h"
 #include "link/transport/serial_device.h"
-#include "tests/pty_peer.h"
+#include "tests/support/pty_peer.h"
 
 namespace vesk {
 namespace {

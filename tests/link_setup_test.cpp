@@ -12,12 +12,19 @@
 #include "display/palette.h"
 #include "link/transport/input_queue.h"
 #include "link/vesklink.h"
-#include "tests/fake_modem_port.h"
+#include "tests/support/fake_modem_port.h"
+#include "tests/support/last_words.h"
+#include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {
 
+using testing::error_screen_words;
 using testing::FakeModemPort;
+using testing::kModemNotResponding;
+using testing::last_words_of;
+using testing::row_is_blank;
+using testing::text_at;
 
 constexpr char kEsc[] = "\x1b";
 constexpr std::string_view kEchoAndOk = "\r\nOK\r\n";
@@ -61,15 +68,6 @@ struct SetupFixture {
   std::shared_ptr<const FakeModemPort::Log> log;
 };
 
-bool row_is_blank(const Screen& screen, int row, int from_column = 1) {
-  for (int column = from_column; column <= kTextColumns; ++column) {
-    if (screen.cell(row, column).character != ' ') {
-      return false;
-    }
-  }
-  return true;
-}
-
 TEST(LinkSetup, ShowsTheSetupScreenAndIgnoresOtherKeysAtThePortQuestion) {
   SetupFixture fixture(echoing_modem());
   std::optional<Screen> shown;
@@ -106,7 +104,7 @@ TEST(LinkSetup, AnAbsentPortEndsOnTheErrorScreenWithSixtyEight) {
   Machine machine(platform);
   platform.type("2");
   EXPECT_EQ(run_vesklink(machine), 1);
-  EXPECT_EQ(platform.last_words(), "ERROR # 68\nModem not found at specified location...\n");
+  EXPECT_EQ(platform.last_words(), error_screen_words(68));
   EXPECT_EQ(machine.screen.cell(1, 1).foreground, kYellow);
 }
 
@@ -115,7 +113,7 @@ TEST(LinkSetup, NoDisplayEndsOnTheErrorScreenWithFive) {
   platform.set_display_available(false);
   Machine machine(platform);
   EXPECT_EQ(run_vesklink(machine), 1);
-  EXPECT_EQ(platform.last_words(), "ERROR # 5\nModem not found at specified location...\n");
+  EXPECT_EQ(platform.last_words(), error_screen_words(5));
 }
 
 struct ModemReplyCase {
@@ -147,7 +145,7 @@ TEST_P(ModemCheck, AcceptsOnlyZeroOkOrTheEchoAsTheFirstLine) {
     EXPECT_EQ(fixture.platform.last_words(), "");
   } else {
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(fixture.platform.last_words(), "MODEM NOT RESPONDING...\n");
+    EXPECT_EQ(fixture.platform.last_words(), last_words_of(kModemNotResponding));
     EXPECT_EQ(fixture.machine.screen.cell(1, 1).foreground, kYellow);
   }
   EXPECT_TRUE(fixture.log->closed);
@@ -400,11 +398,7 @@ TEST(LinkSetup, EscAtThePromptReturnsToTheMenuAndClearsAWrappedNumber) {
   for (int row = 16; row <= 18; ++row) {
     EXPECT_TRUE(row_is_blank(*menu_again, row, row == 16 ? 24 : 1)) << "row " << row;
   }
-  std::string exit_line;
-  for (int column = 30; column < 49; ++column) {
-    exit_line += static_cast<char>(menu_again->cell(19, column).character);
-  }
-  EXPECT_EQ(exit_line, "PRESS [ESC] TO EXIT") << "written again";
+  EXPECT_EQ(text_at(*menu_again, 19, 30, 19), "PRESS [ESC] TO EXIT") << "written again";
   EXPECT_EQ(menu_again->cell(19, 1).character, ' ');
 }
 

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "tests/link_run.h"
-#include "tests/screen_probe.h"
+#include "tests/support/last_words.h"
+#include "tests/support/link_run.h"
+#include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {
 
 using testing::colour_box;
 using testing::count_colour;
+using testing::error_screen_words;
 using testing::kLinkPlacement;
 using testing::LinkEnding;
 using testing::LinkRun;
@@ -54,7 +56,7 @@ TEST_P(LinkIncomingShot, IsTakenByItsRoundedNumber) {
   EXPECT_EQ(run.ending, LinkEnding::error_screen);
   EXPECT_EQ(run.error_number, kSubscriptOutOfRange);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.platform.last_words(), "ERROR # 9\nModem not found at specified location...\n");
+  EXPECT_EQ(run.platform.last_words(), error_screen_words(9));
   EXPECT_TRUE(run.peer_log->closed);
   // Past row J the miss is answered and whistled; anywhere else nothing is.
   const std::size_t expected_tones = kSignalTones + (shot.answer.empty() ? 0 : kWhistleTones);

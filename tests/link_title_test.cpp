@@ -12,7 +12,8 @@
 #include "link/link_setup.h"
 #include "link/transport/built_in_modem.h"
 #include "link/transport/built_in_modem_port.h"
-#include "tests/memory_network.h"
+#include "tests/support/last_words.h"
+#include "tests/support/memory_network.h"
 
 namespace vesk {
 namespace {
@@ -173,7 +174,7 @@ TEST(LinkTitle, LastWordsTakeTheTitleFromTheStatus) {
   platform.show_status("port 6400 is taken");
   EXPECT_EQ(platform.title_message(), "port 6400 is taken");
   Screen screen;
-  screen.print_text("CONNECTION LOST...", true);
+  screen.print_text(testing::kConnectionLost, true);
   platform.show_last_words(screen);
   EXPECT_EQ(platform.title_message(), "press a key to close");
 }

@@ -10,8 +10,8 @@
 
 #include "display/palette.h"
 #include "link/transport/loopback_link.h"
-#include "tests/link_run.h"
-#include "tests/screen_probe.h"
+#include "tests/support/link_run.h"
+#include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {

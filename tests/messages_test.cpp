@@ -7,7 +7,7 @@
 
 #include "display/palette.h"
 #include "game/battle_screen.h"
-#include "tests/screen_probe.h"
+#include "tests/support/screen_probe.h"
 
 namespace vesk {
 namespace {

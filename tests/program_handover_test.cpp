@@ -15,6 +15,7 @@
 #include "display/program_files.h"
 #include "display/sdl/program_start.h"
 #include "display/sdl/sdl_platform.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -75,27 +76,15 @@ void start_from(const fs::path& folder, const std::string& name) {
 
 class ProgramStart : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string unique = std::to_string(::getpid());
-    folder = fs::temp_directory_path() / ("vesk-start-" + unique);
-    fs::remove_all(folder);
-    fs::create_directories(folder / "empty");
-    marker = folder / "marker.txt";
-    name = "VESKSTANDIN" + unique;
-    beside = executable_directory() / name;
-    original_folder = fs::current_path();
-  }
-  void TearDown() override {
-    fs::current_path(original_folder);
-    fs::remove_all(folder);
-    fs::remove(beside);
-  }
+  void SetUp() override { fs::create_directories(folder / "empty"); }
+  void TearDown() override { fs::remove(beside); }
 
-  fs::path folder;
-  fs::path marker;
-  std::string name;
-  fs::path beside;
-  fs::path original_folder;
+  const testing::TemporaryFolder temporary{"vesk-start"};
+  const fs::path folder = temporary.path();
+  const fs::path marker = folder / "marker.txt";
+  // Beside this executable, where other test runs may look as well: a name of this process's.
+  const std::string name = "VESKSTANDIN" + std::to_string(::getpid());
+  const fs::path beside = executable_directory() / name;
 };
 
 TEST_F(ProgramStart, ReplacesTheProcessByTheProgramInTheCurrentFolder) {
@@ -137,7 +126,7 @@ TEST_F(ProgramStart, PrefersTheCurrentFolder) {
 
 TEST_F(ProgramStart, MissingProgramIsErrorFiftyThreeAndNothingIsShutDown) {
   // Given a current folder without the program
-  fs::current_path(folder / "empty");
+  const testing::WorkingFolder inside(folder / "empty");
   SdlPlatform platform;
   bool shut_down = false;
 

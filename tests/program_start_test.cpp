@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,59 +6,57 @@
 #include "display/error_trap.h"
 #include "display/headless/headless_platform.h"
 #include "display/program_files.h"
+#include "tests/support/last_words.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::error_report;
+using testing::kGraphicsRequired;
+using testing::last_words_of;
+using testing::TemporaryFolder;
+using testing::WorkingFolder;
 
-struct TemporaryFolder {
-  fs::path path;
-  TemporaryFolder() {
-    char pattern[] = "/tmp/vesk-test-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TemporaryFolder() { fs::remove_all(path); }
-  void add_program(const std::string& name) const {
-    std::ofstream(path / name) << "#!/bin/sh\nexit 0\n";
-    fs::permissions(path / name, fs::perms::owner_all);
-  }
-};
+void add_program(const TemporaryFolder& folder, const std::string& name) {
+  std::ofstream(folder / name) << "#!/bin/sh\nexit 0\n";
+  fs::permissions(folder / name, fs::perms::owner_all);
+}
 
 TEST(ProgramLookup, CurrentDirectoryFirstThenBesideTheExecutable) {
-  TemporaryFolder current;
-  TemporaryFolder beside;
-  beside.add_program("VESKSOLO");
-  EXPECT_EQ(find_program_in("VESKSOLO", current.path, beside.path), beside.path / "VESKSOLO");
-  current.add_program("VESKSOLO");
-  EXPECT_EQ(find_program_in("VESKSOLO", current.path, beside.path), current.path / "VESKSOLO");
-  EXPECT_FALSE(find_program_in("VESKLINK", current.path, beside.path));
+  const TemporaryFolder current;
+  const TemporaryFolder beside;
+  add_program(beside, "VESKSOLO");
+  EXPECT_EQ(find_program_in("VESKSOLO", current.path(), beside.path()), beside / "VESKSOLO");
+  add_program(current, "VESKSOLO");
+  EXPECT_EQ(find_program_in("VESKSOLO", current.path(), beside.path()), current / "VESKSOLO");
+  EXPECT_FALSE(find_program_in("VESKLINK", current.path(), beside.path()));
 }
 
 TEST(ProgramLookup, OnlyBareNamesAreLookedUp) {
-  TemporaryFolder current;
-  current.add_program("VESKSOLO");
+  const TemporaryFolder current;
+  add_program(current, "VESKSOLO");
   for (const char* name : {"", "../VESKSOLO", "/bin/sh", ".", ".."}) {
-    EXPECT_FALSE(find_program_in(name, current.path, current.path)) << name;
+    EXPECT_FALSE(find_program_in(name, current.path(), current.path())) << name;
   }
 }
 
 TEST(ProgramLookup, AFileThatCannotRunIsNotAProgram) {
-  TemporaryFolder current;
-  std::ofstream(current.path / "VESKSOLO") << "data";
-  fs::permissions(current.path / "VESKSOLO", fs::perms::owner_read);
-  EXPECT_FALSE(find_program_in("VESKSOLO", current.path, current.path));
+  const TemporaryFolder current;
+  std::ofstream(current / "VESKSOLO") << "data";
+  fs::permissions(current / "VESKSOLO", fs::perms::owner_read);
+  EXPECT_FALSE(find_program_in("VESKSOLO", current.path(), current.path()));
 }
 
 TEST(ProgramLookup, AFolderThatCouldNotBeNamedIsNotTheCurrentOne) {
   // Given a current folder holding the program and, one level up, an installation's data
-  TemporaryFolder root;
-  const fs::path current = root.path / "bin";
+  const TemporaryFolder root;
+  const fs::path current = root / "bin";
   fs::create_directories(current);
-  fs::create_directories(root.path / "share" / "veskaron");
-  std::ofstream(root.path / "share" / "veskaron" / "VESKSTANDIN.DAT") << "data\r\n";
-  const fs::path previous = fs::current_path();
-  fs::current_path(current);
+  fs::create_directories(root / "share" / "veskaron");
+  std::ofstream(root / "share" / "veskaron" / "VESKSTANDIN.DAT") << "data\r\n";
+  const WorkingFolder inside(current);
   std::ofstream(current / "VESKSTANDIN") << "#!/bin/sh\n";
   fs::permissions(current / "VESKSTANDIN", fs::perms::owner_all);
 
@@ -67,7 +64,6 @@ TEST(ProgramLookup, AFolderThatCouldNotBeNamedIsNotTheCurrentOne) {
   // Then neither lookup searches the current folder, or places relative to it, instead
   EXPECT_FALSE(find_program_in("VESKSTANDIN", fs::path(), fs::path()));
   EXPECT_FALSE(find_data_file_in("VESKSTANDIN.DAT", fs::path(), fs::path()));
-  fs::current_path(previous);
 }
 
 TEST(ErrorTrap, GraphicsMissingGivesTheYellowMessageAndStatusOne) {
@@ -80,7 +76,7 @@ TEST(ErrorTrap, GraphicsMissingGivesTheYellowMessageAndStatusOne) {
   });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(machine.screen.mode(), ScreenMode::text);
-  EXPECT_EQ(platform.last_words(), "EGA or VGA graphics required...\n");
+  EXPECT_EQ(platform.last_words(), last_words_of(kGraphicsRequired));
   EXPECT_EQ(machine.screen.cell(1, 1), (TextCell{'E', 14, 0}));
 }
 
@@ -92,7 +88,7 @@ TEST(ErrorTrap, OtherErrorsGiveTheGenericReport) {
     throw ProgramError(kFileNotFound, "VESKARON.DAT NOT FOUND");
   });
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(platform.last_words(), "ERROR 53: VESKARON.DAT NOT FOUND\n");
+  EXPECT_EQ(platform.last_words(), last_words_of(error_report(53, "VESKARON.DAT NOT FOUND")));
 }
 
 TEST(ErrorTrap, ScriptEndAndProgramExitPassThrough) {
@@ -104,9 +100,8 @@ TEST(ErrorTrap, ScriptEndAndProgramExitPassThrough) {
 }
 
 TEST(HeadlessProgramStart, HandOverNeedsTheProgramToExist) {
-  TemporaryFolder current;
-  const fs::path previous = fs::current_path();
-  fs::current_path(current.path);
+  const TemporaryFolder current;
+  const WorkingFolder inside(current.path());
   HeadlessPlatform platform;
   Machine machine(platform);
   try {
@@ -116,13 +111,12 @@ TEST(HeadlessProgramStart, HandOverNeedsTheProgramToExist) {
     EXPECT_EQ(error.number(), kFileNotFound);
     EXPECT_STREQ(error.what(), "VESKSTANDIN NOT FOUND");
   }
-  current.add_program("VESKSTANDIN");
+  add_program(current, "VESKSTANDIN");
   try {
     machine.start_program("VESKSTANDIN");
   } catch (const ProgramStarted& started) {
     EXPECT_EQ(started.name, "VESKSTANDIN");
   }
-  fs::current_path(previous);
 }
 
 }  // namespace

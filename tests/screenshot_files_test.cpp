@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.h"
+
 namespace vesk {
 namespace {
 
@@ -64,13 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ScreenshotFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("vesk-screenshots-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   static RgbImage image_of(Rgb colour) { return RgbImage{4, 2, std::vector<Rgb>(8, colour)}; }
 
   std::vector<std::string> files() const {
@@ -82,7 +77,8 @@ class ScreenshotFolder : public ::testing::Test {
     return names;
   }
 
-  fs::path folder;
+  const testing::TemporaryFolder made{"vesk-screenshots"};
+  const fs::path folder = made.path();
 };
 
 TEST_F(ScreenshotFolder, SavesNumberedPicturesAndLeavesOtherFilesAlone) {
@@ -418,13 +414,11 @@ class ProcessFolders : public ScreenshotFolder {
  protected:
   void SetUp() override {
     ScreenshotFolder::SetUp();
-    working_directory = fs::current_path();
     if (const char* home = std::getenv("HOME")) {
       home_before = home;
     }
   }
   void TearDown() override {
-    fs::current_path(working_directory);
     if (home_before) {
       setenv("HOME", home_before->c_str(), 1);
     } else {
@@ -433,7 +427,7 @@ class ProcessFolders : public ScreenshotFolder {
     ScreenshotFolder::TearDown();
   }
 
-  fs::path working_directory;
+  const testing::WorkingFolder working_folder;
   std::optional<std::string> home_before;
 };
 
@@ -441,7 +435,7 @@ TEST_F(ProcessFolders, DeletedCurrentFolderLeavesTheHomeFolder) {
   // Given a program whose current folder has been deleted under it
   const fs::path doomed = folder / "doomed";
   fs::create_directories(doomed);
-  fs::current_path(doomed);
+  working_folder.enter(doomed);
   fs::remove(doomed);
   const fs::path home = folder / "home";
   fs::create_directories(home);

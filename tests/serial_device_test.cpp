@@ -20,8 +20,9 @@
 
 #include "display/errors.h"
 #include "link/transport/input_queue.h"
-#include "tests/fake_modem_lines.h"
-#include "tests/pty_peer.h"
+#include "tests/support/fake_modem_lines.h"
+#include "tests/support/pty_peer.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -66,9 +67,9 @@ struct OpenAttempt {
 
 OpenAttempt open_here(const std::string& path) {
   ManualClock clock;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const int number = error_number([&] { open_serial_device(path, clock.port_clock()); });
-  return OpenAttempt{number, testing::internal::GetCapturedStderr()};
+  return OpenAttempt{number, ::testing::internal::GetCapturedStderr()};
 }
 
 constexpr int kCannotDropRoot = 77;
@@ -119,20 +120,13 @@ void PrintTo(const BadPath& test_case, std::ostream* out) {
   *out << test_case.name;
 }
 
-class SerialDeviceBadPath : public testing::TestWithParam<BadPath> {
+class SerialDeviceBadPath : public ::testing::TestWithParam<BadPath> {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vesk_serial_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  std::filesystem::path folder;
+  const testing::TemporaryFolder folder{"vesk-serial"};
 };
 
 TEST_P(SerialDeviceBadPath, IsDeviceUnavailableWithTheReasonOnStandardError) {
-  const std::string path = GetParam().make(folder);
+  const std::string path = GetParam().make(folder.path());
 
   const OpenAttempt attempt = open_here(path);
 
@@ -146,7 +140,7 @@ TEST_P(SerialDeviceBadPath, IsDeviceUnavailableWithTheReasonOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(
     SerialDeviceOpening, SerialDeviceBadPath,
-    testing::Values(
+    ::testing::Values(
         BadPath{"Missing", [](const auto& folder) { return (folder / "ttyUSB7").string(); },
                 "no such device"},
         BadPath{"Folder", [](const auto& folder) { return folder.string(); }, "a folder"},
@@ -159,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "not a serial device"},
         BadPath{"DeviceThatIsNoTerminal", [](const auto&) { return "/dev/null"s; },
                 "not a terminal"}),
-    [](const testing::TestParamInfo<BadPath>& case_info) { return case_info.param.name; });
+    [](const ::testing::TestParamInfo<BadPath>& case_info) { return case_info.param.name; });
 
 TEST(SerialDeviceOpening, DeviceWithoutPermissionTellsToJoinTheDialoutGroup) {
   PtyPeer peer;
@@ -179,7 +173,7 @@ TEST(SerialDeviceOpening, DeviceWithoutPermissionTellsToJoinTheDialoutGroup) {
 
 // --- A pseudo-terminal: no modem-control lines, a fake modem on its far side. ---
 
-class SerialDevicePty : public testing::Test {
+class SerialDevicePty : public ::testing::Test {
  protected:
   ManualClock clock;
   PtyPeer peer;
@@ -246,9 +240,9 @@ TEST_F(SerialDevicePty, ClosingTheFarSideLosesTheLineAfterTheBytesBeforeIt) {
   port->service();
 
   peer.hang_up();
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   port->service();
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
 
   EXPECT_TRUE(port->carrier_dropped());
   EXPECT_FALSE(port->line_lost());
@@ -266,9 +260,9 @@ TEST_F(SerialDevicePty, ClosingTheFarSideLosesTheLineAfterTheBytesBeforeIt) {
 TEST_F(SerialDevicePty, WriteToAFarSideThatHasClosedDropsTheLine) {
   peer.hang_up();
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const int number = error_number([&] { port->write("AT Z\r"); });
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(number, 0);
   EXPECT_TRUE(port->carrier_dropped());
@@ -320,9 +314,9 @@ TEST_F(SerialDevicePty, FullQueueThatTheProgramLeavesUnreadOverflows) {
 TEST_F(SerialDevicePty, FarSideThatTakesNothingIsDeviceTimeout) {
   const std::string flood(8 * 1024 * 1024, 'x');
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(error_number([&] { port->write(flood); }), kDeviceTimeout);
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
   // The far side's kernel buffers may still take a little while the port waits.
   EXPECT_GE(clock.now_ms, kWriteStallMs);
   EXPECT_LT(clock.now_ms, 2 * kWriteStallMs);
@@ -341,7 +335,7 @@ void PrintTo(const MarkCase& test_case, std::ostream* out) {
   *out << test_case.name;
 }
 
-class LineMarks : public testing::TestWithParam<MarkCase> {};
+class LineMarks : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(LineMarks, AreTakenOutOfTheInput) {
   LineMarkReader reader;
@@ -360,7 +354,7 @@ TEST_P(LineMarks, AreTakenOutOfTheInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     LineMarkReader, LineMarks,
-    testing::Values(
+    ::testing::Values(
         MarkCase{"PlainBytes", {"AT Z\r"}, "AT Z\r", LineError::none},
         MarkCase{"DoubledMarkIsOneByte",
                  {"A\xff\xff"
@@ -381,11 +375,11 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"FramingOrParityError", {"\xff\0x"s}, "", LineError::framing_or_parity},
         MarkCase{
             "NothingAfterTheError", {"A\xff\0zB"s, "more"}, "A", LineError::framing_or_parity}),
-    [](const testing::TestParamInfo<MarkCase>& case_info) { return case_info.param.name; });
+    [](const ::testing::TestParamInfo<MarkCase>& case_info) { return case_info.param.name; });
 
 // --- A device with modem-control lines, played by a fake, its bytes over a pseudo-terminal. ---
 
-class SerialDeviceLines : public testing::Test {
+class SerialDeviceLines : public ::testing::Test {
  protected:
   std::unique_ptr<LinkPort> open() {
     return open_serial_device(peer.device_path(), clock.port_clock(),
@@ -407,7 +401,7 @@ void PrintTo(const DsrCase& test_case, std::ostream* out) {
   *out << test_case.name;
 }
 
-class SerialDeviceDsr : public SerialDeviceLines, public testing::WithParamInterface<DsrCase> {};
+class SerialDeviceDsr : public SerialDeviceLines, public ::testing::WithParamInterface<DsrCase> {};
 
 TEST_P(SerialDeviceDsr, IsWaitedForTenSecondsAfterRaisingDtrAndRts) {
   const std::optional<double> rises_at_ms = GetParam().rises_at_ms;
@@ -418,9 +412,9 @@ TEST_P(SerialDeviceDsr, IsWaitedForTenSecondsAfterRaisingDtrAndRts) {
   };
 
   std::unique_ptr<LinkPort> port;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const int number = error_number([&] { port = open(); });
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(number, GetParam().error);
   EXPECT_TRUE(raised_before_first_read);
@@ -432,10 +426,10 @@ TEST_P(SerialDeviceDsr, IsWaitedForTenSecondsAfterRaisingDtrAndRts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SerialDeviceLines, SerialDeviceDsr,
-                         testing::Values(DsrCase{"UpAtOnce", 0.0, 0},
-                                         DsrCase{"UpJustInTime", 9900.0, 0},
-                                         DsrCase{"NeverUp", std::nullopt, kDeviceTimeout}),
-                         [](const testing::TestParamInfo<DsrCase>& case_info) {
+                         ::testing::Values(DsrCase{"UpAtOnce", 0.0, 0},
+                                           DsrCase{"UpJustInTime", 9900.0, 0},
+                                           DsrCase{"NeverUp", std::nullopt, kDeviceTimeout}),
+                         [](const ::testing::TestParamInfo<DsrCase>& case_info) {
                            return case_info.param.name;
                          });
 
@@ -449,7 +443,7 @@ void PrintTo(const FallingLine& test_case, std::ostream* out) {
 }
 
 class SerialDeviceFallingLine : public SerialDeviceLines,
-                                public testing::WithParamInterface<FallingLine> {};
+                                public ::testing::WithParamInterface<FallingLine> {};
 
 TEST_P(SerialDeviceFallingLine, MidWriteIsDeviceTimeoutAfterOneSecond) {
   auto port = open();
@@ -461,9 +455,9 @@ TEST_P(SerialDeviceFallingLine, MidWriteIsDeviceTimeoutAfterOneSecond) {
     }
   };
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(error_number([&] { port->write("ABCDEF"); }), kDeviceTimeout);
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
 
   EXPECT_GE(clock.now_ms, kSendWaitMs);
   EXPECT_LT(clock.now_ms, kSendWaitMs + 2 * kPauseMs);
@@ -472,9 +466,9 @@ TEST_P(SerialDeviceFallingLine, MidWriteIsDeviceTimeoutAfterOneSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SerialDeviceLines, SerialDeviceFallingLine,
-                         testing::Values(FallingLine{"Cts", &ModemLineLevels::cts},
-                                         FallingLine{"Dsr", &ModemLineLevels::dsr}),
-                         [](const testing::TestParamInfo<FallingLine>& case_info) {
+                         ::testing::Values(FallingLine{"Cts", &ModemLineLevels::cts},
+                                           FallingLine{"Dsr", &ModemLineLevels::dsr}),
+                         [](const ::testing::TestParamInfo<FallingLine>& case_info) {
                            return case_info.param.name;
                          });
 
@@ -545,10 +539,10 @@ TEST_F(SerialDeviceLines, LinesThatCanNoLongerBeReadLoseTheLine) {
   auto port = open();
   lines.readable = false;
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   port->service();
   const int number = error_number([&] { port->write("AT Z\r"); });
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
 
   EXPECT_TRUE(port->line_lost());
   EXPECT_EQ(number, 0);

@@ -1,7 +1,6 @@
 #include "game/ship_data.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +16,8 @@
 #include "display/headless/headless_platform.h"
 #include "game/ship_data_generator.h"
 #include "game/vesksolo.h"
+#include "tests/support/last_words.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vesk {
 namespace {
@@ -224,22 +225,13 @@ TEST(ShipDataFile, HasOneLineOfWholeNumbersPerEntry) {
 // Runs the test in a fresh folder holding `content` as VESKARON.DAT.
 class DataFileHere {
  public:
-  explicit DataFileHere(const std::string& content) {
-    std::filesystem::create_directories(folder_);
+  explicit DataFileHere(const std::string& content) : inside_(folder_.path()) {
     std::ofstream(folder_ / kShipDataName, std::ios::binary) << content;
-    std::filesystem::current_path(folder_);
-  }
-  DataFileHere(const DataFileHere&) = delete;
-  DataFileHere& operator=(const DataFileHere&) = delete;
-  ~DataFileHere() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
   }
 
  private:
-  std::filesystem::path previous_ = std::filesystem::current_path();
-  std::filesystem::path folder_ =
-      std::filesystem::path(VESK_BINARY_DIR) / ("damaged-data-" + std::to_string(::getpid()));
+  testing::TemporaryFolder folder_{"vesk-damaged-data"};
+  testing::WorkingFolder inside_;
 };
 
 // `count` lines, each `entry` and CR LF.
@@ -290,8 +282,9 @@ TEST_P(DamagedDataFile, IsPlayedWithOrReportedButNeverCrashesOrDrawsOffThePalett
     EXPECT_EQ(platform.last_words(), "");
   } else {
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(platform.last_words(), "ERROR " + std::to_string(GetParam().error) + ": " +
-                                         std::string(kShipDataName) + " ENDS TOO EARLY\n");
+    EXPECT_EQ(platform.last_words(),
+              testing::last_words_of(testing::error_report(
+                  GetParam().error, std::string(kShipDataName) + " ENDS TOO EARLY")));
   }
   for (const auto& table : state.picture_tables) {
     for (const std::string& field : table) {

@@ -10,7 +10,7 @@
 #include "display/palette.h"
 #include "game/battle_screen.h"
 #include "game/ship_data.h"
-#include "tests/golden_image.h"
+#include "tests/support/golden_image.h"
 
 namespace vesk {
 namespace {

@@ -27,8 +27,8 @@
 
 #include "display/key_buffer.h"
 #include "link/link_line.h"
-#include "tests/link_run.h"
-#include "tests/solo_game_test.h"
+#include "tests/support/link_run.h"
+#include "tests/support/solo_run.h"
 
 namespace vesk {
 namespace {

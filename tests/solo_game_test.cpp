@@ -1,26 +1,21 @@
-#include "tests/solo_game_test.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "game/fleet_placement.h"
+#include "tests/support/last_words.h"
+#include "tests/support/screen_probe.h"
+#include "tests/support/solo_run.h"
 
 namespace vesk {
 namespace {
 
+using testing::count_colour;
+using testing::kGraphicsRequired;
 using testing::kPlacementAlongRows;
+using testing::last_words_of;
+using testing::PixelBox;
 using testing::SoloRun;
-
-int count_colour(const Screen& screen, int left, int top, int right, int bottom, int colour) {
-  int count = 0;
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      count += screen.pixel(x, y) == colour ? 1 : 0;
-    }
-  }
-  return count;
-}
 
 TEST(SoloStart, FillsTheScreenLightBlueAndAsksForTheLevel) {
   SoloRun run;
@@ -39,7 +34,7 @@ TEST(SoloStart, QuitKeysAtTheLevelQuestionEndTheProgram) {
     run.platform.press(extended_key(72)).type("x").press(key);
     run.run();
     EXPECT_EQ(run.status, 0) << key;
-    EXPECT_EQ(count_colour(run.machine.screen, 0, 0, 319, 199, 0), 320 * 200) << key;
+    EXPECT_EQ(count_colour(run.machine.screen, 0), 320 * 200) << key;
   }
 }
 
@@ -48,7 +43,7 @@ TEST(SoloStart, NoDisplayGivesTheGraphicsMessage) {
   run.platform.set_display_available(false);
   run.run();
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.platform.last_words(), "EGA or VGA graphics required...\n");
+  EXPECT_EQ(run.platform.last_words(), last_words_of(kGraphicsRequired));
 }
 
 TEST(SoloLevel, TheDigitSetsTheMissAllowanceAndDrawsTheBattleScreen) {
@@ -194,7 +189,7 @@ TEST(SoloGame, TheComputerWinsAtLevelZeroWithAtMostFiveMisses) {
   const Screen& screen = run.machine.screen;
   EXPECT_EQ(screen.pixel(33, 191), 4);  // the defeat line's "Y"
   // The reveal: every computer ship square not fired at carries its yellow letter.
-  int yellow = count_colour(screen, 92, 5, 212, 105, 14);
+  int yellow = count_colour(screen, 14, PixelBox{92, 5, 212, 105});
   EXPECT_GT(yellow, 0);
 }
 
@@ -209,7 +204,7 @@ TEST(SoloGame, QuitDuringATurnRevealsAndAsksOnly) {
     const Screen& screen = run.machine.screen;
     EXPECT_EQ(screen.pixel(110, 191), 4);  // "PLAY AGAIN? Y/N" from x 110
     EXPECT_EQ(screen.pixel(33, 191), 1);   // no defeat line
-    EXPECT_GT(count_colour(screen, 92, 5, 212, 105, 14), 0);
+    EXPECT_GT(count_colour(screen, 14, PixelBox{92, 5, 212, 105}), 0);
   }
 }
 

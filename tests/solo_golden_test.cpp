@@ -1,8 +1,8 @@
 // Regression guards for whole solo screens; what is correct is checked at coordinates elsewhere.
 #include <gtest/gtest.h>
 
-#include "tests/golden_image.h"
-#include "tests/solo_game_test.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/solo_run.h"
 
 namespace vesk {
 namespace {

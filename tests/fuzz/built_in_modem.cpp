@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/memory_network.h"
+#include "tests/support/memory_network.h"
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include "link/link_state.h"
 #include "link/vesklink.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/last_words.h"
 
 namespace {
 
@@ -209,12 +210,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case Ending::error_screen:
       VESK_FUZZ_CHECK(error_number == vesk::kSubscriptOutOfRange && status == 1);
-      VESK_FUZZ_CHECK(platform.last_words() ==
-                      "ERROR # 9\nModem not found at specified location...\n");
+      VESK_FUZZ_CHECK(platform.last_words() == vesk::testing::error_screen_words(9));
       break;
     case Ending::connection_lost:
       VESK_FUZZ_CHECK(hung_up && status == 1);
-      VESK_FUZZ_CHECK(platform.last_words() == "CONNECTION LOST...\n");
+      VESK_FUZZ_CHECK(platform.last_words() ==
+                      vesk::testing::last_words_of(vesk::testing::kConnectionLost));
       break;
     case Ending::time_limit:
       VESK_FUZZ_CHECK(!hung_up && "the program went on after the other side had hung up");

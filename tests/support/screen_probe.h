@@ -1,9 +1,11 @@
 #pragma once
-// Reading pixels back in tests: the box that one colour covers inside an area.
+// Reading the screen back in tests: the box that one colour covers inside an area, how many
+// pixels have a colour, and the characters of the text screen.
 
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "display/screen.h"
 
@@ -54,6 +56,36 @@ inline int count_colour(const Screen& screen, int colour, PixelBox area = kWhole
     }
   }
   return count;
+}
+
+// The `length` characters of the text screen from (row, column), both 1-based.
+inline std::string text_at(const Screen& screen, int row, int column, int length) {
+  std::string text;
+  for (int offset = 0; offset < length; ++offset) {
+    text += static_cast<char>(screen.cell(row, column + offset).character);
+  }
+  return text;
+}
+
+// A row of the text screen (1-based), without its trailing blanks.
+inline std::string text_row(const Screen& screen, int row) {
+  const std::string text = text_at(screen, row, 1, kTextColumns);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Whether a row of the text screen holds only blanks from `from_column` on.
+inline bool row_is_blank(const Screen& screen, int row, int from_column = 1) {
+  for (int column = from_column; column <= kTextColumns; ++column) {
+    if (screen.cell(row, column).character != ' ') {
+      return false;
+    }
+  }
+  return true;
+}
+
+inline bool text_screen_blank(const Screen& screen) {
+  return std::all_of(screen.cells().begin(), screen.cells().end(),
+                     [](const TextCell& cell) { return cell.character == ' '; });
 }
 
 inline Screen graphics_screen() {

@@ -1,15 +1,16 @@
-#include "tests/scripted_peer.h"
+#include "tests/support/scripted_peer.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <utility>
 
+#include "tests/support/grid_dumps.h"
+
 namespace vesk::testing {
 namespace {
 
 constexpr int kFleetSquares = 15;
-constexpr int kDumpLines = 100;
 
 bool is_ship_letter(char cell) {
   return cell != 0 && std::string_view("CBSDP").find(cell) != std::string_view::npos;
@@ -115,11 +116,7 @@ std::vector<std::string> AutomaticOpponent::fire() {
 }
 
 std::vector<std::string> AutomaticOpponent::own_dump() const {
-  std::vector<std::string> lines;
-  for (char cell : grid_) {
-    lines.push_back(cell == 0 ? std::string() : std::string(1, cell));
-  }
-  return lines;
+  return dump_lines(grid_);
 }
 
 std::vector<std::string> AutomaticOpponent::game_over() {
@@ -178,7 +175,7 @@ std::vector<std::string> AutomaticOpponent::hear(const std::string& line) {
       break;
     case Phase::reading_dump:
       dump_read_.push_back(line);
-      if (static_cast<int>(dump_read_.size()) == kDumpLines) {
+      if (dump_read_.size() == kDumpLines) {
         lines = game_over();
       }
       break;

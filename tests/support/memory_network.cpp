@@ -1,4 +1,4 @@
-#include "tests/memory_network.h"
+#include "tests/support/memory_network.h"
 
 #include <algorithm>
 #include <deque>

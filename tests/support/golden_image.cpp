@@ -1,4 +1,4 @@
-#include "tests/golden_image.h"
+#include "tests/support/golden_image.h"
 
 #include <filesystem>
 

@@ -15,7 +15,7 @@
 #include "link/link_line.h"
 #include "link/link_state.h"
 #include "link/vesklink.h"
-#include "tests/scripted_peer.h"
+#include "tests/support/scripted_peer.h"
 
 namespace vesk::testing {
 
