@@ -36,9 +36,24 @@ void MeetingAnswering::stop() {
 }
 
 std::unique_ptr<ModemConnection> MeetingAnswering::service(double now_ms) {
-  if (state_ == State::waiting_to_retry && now_ms >= retry_at_ms_) {
-    begin(now_ms);
+  std::unique_ptr<ModemConnection> caller;
+  // A registration that ends may begin again at once, and one begun is looked at at once: a
+  // second pass, no more.
+  for (int pass = 0; pass < 2 && !caller; ++pass) {
+    if (state_ == State::waiting_to_retry && now_ms >= retry_at_ms_) {
+      begin(now_ms);
+    }
+    const std::uint64_t begun = registrations_begun_;
+    const State before = state_;
+    caller = follow(now_ms);
+    if (registrations_begun_ == begun && state_ == before) {
+      break;
+    }
   }
+  return caller;
+}
+
+std::unique_ptr<ModemConnection> MeetingAnswering::follow(double now_ms) {
   if (!registration_) {
     return nullptr;
   }
@@ -78,6 +93,7 @@ bool MeetingAnswering::take_status_change() {
 
 void MeetingAnswering::begin(double now_ms) {
   registration_ = client_.register_answerer();
+  ++registrations_begun_;
   attempt_started_ms_ = now_ms;
   state_ = State::registering;
   // While it keeps trying, the title keeps saying why until a number comes.
@@ -95,8 +111,8 @@ void MeetingAnswering::registered(const std::string& number) {
   report_("modem: your number is " + number + " (meeting service " + client_.address_text() + ")");
 }
 
-void MeetingAnswering::attempt_failed(CallFailure failure, const std::string& reason,
-                                      double now_ms) {
+// `reason` is a copy: the registration it came from goes first.
+void MeetingAnswering::attempt_failed(CallFailure failure, std::string reason, double now_ms) {
   registration_.reset();
   const std::string words = call_failure_words(failure);
   if (outcome_ == Outcome::pending) {
@@ -117,7 +133,7 @@ void MeetingAnswering::attempt_failed(CallFailure failure, const std::string& re
   retry_at_ms_ = std::max(now_ms, attempt_started_ms_ + kMeetingRetryMs);
 }
 
-void MeetingAnswering::lost(const std::string& reason, double now_ms) {
+void MeetingAnswering::lost(std::string reason, double now_ms) {
   report_("modem: the meeting service ended the registration of number " + number_ + " (" + reason +
           "); registering again");
   registration_.reset();

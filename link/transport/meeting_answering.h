@@ -55,9 +55,10 @@ class MeetingAnswering {
   enum class State { idle, registering, waiting, waiting_to_retry };
 
   void begin(double now_ms);
+  std::unique_ptr<ModemConnection> follow(double now_ms);
   void registered(const std::string& number);
-  void attempt_failed(CallFailure failure, const std::string& reason, double now_ms);
-  void lost(const std::string& reason, double now_ms);
+  void attempt_failed(CallFailure failure, std::string reason, double now_ms);
+  void lost(std::string reason, double now_ms);
   std::string registering_words() const;
   void set_status(std::string status);
 
@@ -66,6 +67,7 @@ class MeetingAnswering {
   State state_ = State::idle;
   Outcome outcome_ = Outcome::pending;
   std::unique_ptr<MeetingRegistration> registration_;
+  std::uint64_t registrations_begun_ = 0;
   double attempt_started_ms_ = 0;
   double retry_at_ms_ = 0;
   std::string number_;
