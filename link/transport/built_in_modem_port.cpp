@@ -97,7 +97,7 @@ class BuiltInModemPort : public LinkPort {
 
 std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock clock, int listen_port,
                                                    std::unique_ptr<ModemNetwork> network,
-                                                   std::optional<DialAddress> meeting) {
+                                                   const std::optional<DialAddress>& meeting) {
   return std::make_unique<BuiltInModemPort>(std::move(clock), listen_port, std::move(network),
                                             meeting);
 }

@@ -8,9 +8,9 @@
 namespace vesk {
 
 std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock clock, int listen_port,
-                                                   std::optional<DialAddress> meeting) {
+                                                   const std::optional<DialAddress>& meeting) {
   return make_built_in_modem_port(std::move(clock), listen_port, std::make_unique<TcpNetwork>(),
-                                  std::move(meeting));
+                                  meeting);
 }
 
 }  // namespace vesk

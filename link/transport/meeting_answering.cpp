@@ -76,13 +76,19 @@ std::unique_ptr<ModemConnection> MeetingAnswering::follow(double now_ms) {
       state_ = State::idle;
       return caller;
     }
-    case MeetingRegistration::State::failed:
-      if (registration_->lost()) {
-        lost(registration_->reason(), now_ms);
+    case MeetingRegistration::State::failed: {
+      // What it said is kept: the registration goes first.
+      const std::string reason = registration_->reason();
+      const CallFailure failure = registration_->failure();
+      const bool was_lost = registration_->lost();
+      registration_.reset();
+      if (was_lost) {
+        lost(reason, now_ms);
       } else {
-        attempt_failed(registration_->failure(), registration_->reason(), now_ms);
+        attempt_failed(failure, reason, now_ms);
       }
       return nullptr;
+    }
   }
   return nullptr;
 }
@@ -111,8 +117,8 @@ void MeetingAnswering::registered(const std::string& number) {
   report_("modem: your number is " + number + " (meeting service " + client_.address_text() + ")");
 }
 
-// `reason` is a copy: the registration it came from goes first.
-void MeetingAnswering::attempt_failed(CallFailure failure, std::string reason, double now_ms) {
+void MeetingAnswering::attempt_failed(CallFailure failure, const std::string& reason,
+                                      double now_ms) {
   registration_.reset();
   const std::string words = call_failure_words(failure);
   if (outcome_ == Outcome::pending) {
@@ -133,7 +139,7 @@ void MeetingAnswering::attempt_failed(CallFailure failure, std::string reason, d
   retry_at_ms_ = std::max(now_ms, attempt_started_ms_ + kMeetingRetryMs);
 }
 
-void MeetingAnswering::lost(std::string reason, double now_ms) {
+void MeetingAnswering::lost(const std::string& reason, double now_ms) {
   report_("modem: the meeting service ended the registration of number " + number_ + " (" + reason +
           "); registering again");
   registration_.reset();

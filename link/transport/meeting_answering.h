@@ -57,8 +57,8 @@ class MeetingAnswering {
   void begin(double now_ms);
   std::unique_ptr<ModemConnection> follow(double now_ms);
   void registered(const std::string& number);
-  void attempt_failed(CallFailure failure, std::string reason, double now_ms);
-  void lost(std::string reason, double now_ms);
+  void attempt_failed(CallFailure failure, const std::string& reason, double now_ms);
+  void lost(const std::string& reason, double now_ms);
   std::string registering_words() const;
   void set_status(std::string status);
 

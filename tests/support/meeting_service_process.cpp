@@ -23,6 +23,7 @@ MeetingServiceProcess::MeetingServiceProcess(const std::vector<std::string>& arg
   std::vector<std::string> words = {VESK_MEET_PROGRAM, "--port", "0"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
