@@ -587,6 +587,8 @@ TEST_F(MeetingModemTest, ADialWhileRegisteredLetsGoOfTheNumberAndAFailedOneRegis
   const auto first = register_as("482913");
   EXPECT_EQ(send("ATDT 111111\r"), "");
   EXPECT_TRUE(first->modem_hung_up()) << "no caller can come in while the modem dials";
+  EXPECT_EQ(advance(1), "");
+  EXPECT_EQ(modem.status(), "calling 111111...");
   service_end()->send("REFUSED unknown-number\n");
   EXPECT_EQ(advance(1), kNoCarrier);
   ASSERT_EQ(service_calls(), 3U) << "the number, the call, the number again";

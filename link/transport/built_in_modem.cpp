@@ -718,6 +718,8 @@ void BuiltInModem::stop_listening() {
   listener_.reset();
   if (meeting_answering_) {
     meeting_answering_->stop();
+    // Whoever stops it says what the modem does now ("calling NAME...", or nothing).
+    meeting_answering_->take_status_change();
   }
 }
 
