@@ -12,11 +12,22 @@ start_side() {
   (cd "$work/$side" && exec env "$@" "$bin/$program") >"$work/$side/out" 2>"$work/$side/err" &
   side_pid[$side]=$!
   side_shots[$side]=0
-  local tries
+  find_side_window "$side"
+}
+
+# find_side_window SIDE: the side's window, once the same one has been seen twice in a row:
+# SDL may replace the first window it makes (for the renderer it chooses), and keys sent to
+# the first one would be lost.
+find_side_window() {
+  local side=$1 tries window previous=
   for tries in $(seq 100); do
-    side_window[$side]=$(xdotool search --onlyvisible --pid "${side_pid[$side]}" 2>/dev/null | head -1 || true)
-    [ -n "${side_window[$side]}" ] && return 0
-    sleep 0.1
+    window=$(xdotool search --onlyvisible --pid "${side_pid[$side]}" 2>/dev/null | tail -1 || true)
+    if [ -n "$window" ] && [ "$window" = "$previous" ]; then
+      side_window[$side]=$window
+      return 0
+    fi
+    previous=$window
+    sleep 0.2
   done
   echo "no window for $side"
   exit 1

@@ -48,16 +48,18 @@ start_program() {
   wait_for_window "$1"
 }
 
-# wait_for_window NAME: waits for the window titled NAME and gives it the keyboard.
+# wait_for_window NAME: waits for the window titled NAME and gives it the keyboard; the same
+# window seen twice in a row, since SDL may replace the first window it makes.
 wait_for_window() {
-  local tries
+  local tries previous=
   for tries in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    if [ -n "$window" ]; then
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
+    if [ -n "$window" ] && [ "$window" = "$previous" ]; then
       xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" 2>/dev/null || true
       sleep 0.3
       return 0
     fi
+    previous=$window
     sleep 0.1
   done
   echo "no window appeared"
