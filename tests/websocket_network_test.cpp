@@ -59,18 +59,24 @@ class FakeSocket : public BrowserSocket {
   std::shared_ptr<SocketWorld> world_;
 };
 
-// A network whose sockets the test sees, one world per call placed.
+// The page's own host and port.
+const DialAddress kOrigin{"games.example", 443};
+
+// A network whose sockets the test sees, one world per socket opened.
 class WebSocketNetworkTest : public ::testing::Test {
  protected:
   std::vector<std::shared_ptr<SocketWorld>> worlds;
   WebSocketNetwork network{[this] {
-    worlds.push_back(std::make_shared<SocketWorld>());
-    return std::make_unique<FakeSocket>(worlds.back());
-  }};
+                             worlds.push_back(std::make_shared<SocketWorld>());
+                             return std::make_unique<FakeSocket>(worlds.back());
+                           },
+                           kOrigin};
+
+  std::unique_ptr<OutgoingCall> call_origin() { return network.call(kOrigin.host, kOrigin.port); }
 
   // A call whose socket has opened, as a connection.
   std::unique_ptr<ModemConnection> connect() {
-    auto call = network.call("meet.example", 6401);
+    auto call = call_origin();
     worlds.back()->arrive(SocketEventKind::opened);
     EXPECT_EQ(call->poll(), CallProgress::connected);
     return call->take_connection();
@@ -88,7 +94,7 @@ std::string all_byte_values() {
 // --- Placing a call: the socket opening is the call connecting. ---
 
 TEST_F(WebSocketNetworkTest, CallConnectsOnceItsSocketIsOpen) {
-  auto call = network.call("anything", 1);
+  auto call = call_origin();
   ASSERT_EQ(worlds.size(), 1U) << "one socket per call";
   EXPECT_EQ(call->poll(), CallProgress::pending);
   EXPECT_EQ(call->poll(), CallProgress::pending);
@@ -105,7 +111,7 @@ TEST_F(WebSocketNetworkTest, CallConnectsOnceItsSocketIsOpen) {
 }
 
 TEST_F(WebSocketNetworkTest, CallFailsWhenTheSocketClosesBeforeOpening) {
-  auto call = network.call("meet.example", 6401);
+  auto call = call_origin();
   worlds[0]->arrive(SocketEventKind::closed);
   EXPECT_EQ(call->poll(), CallProgress::failed);
   EXPECT_EQ(call->failure(), CallFailure::unreachable);
@@ -115,15 +121,35 @@ TEST_F(WebSocketNetworkTest, CallFailsWhenTheSocketClosesBeforeOpening) {
 }
 
 TEST(WebSocketNetwork, CallFailsAtOnceWhereThePageCannotOpenASocket) {
-  WebSocketNetwork network([] { return std::unique_ptr<BrowserSocket>(); });
-  auto call = network.call("meet.example", 6401);
+  WebSocketNetwork network([] { return std::unique_ptr<BrowserSocket>(); }, kOrigin);
+  auto call = network.call(kOrigin.host, kOrigin.port);
   EXPECT_EQ(call->poll(), CallProgress::failed);
   EXPECT_EQ(call->failure(), CallFailure::unreachable);
   EXPECT_EQ(call->take_connection(), nullptr);
 }
 
+// A page reaches only its own origin: any other host or port, or a page without an origin,
+// fails at once without a socket.
+TEST_F(WebSocketNetworkTest, CallAnywhereElseFailsWithoutASocket) {
+  for (const DialAddress& elsewhere :
+       {DialAddress{"other.example", 443}, DialAddress{kOrigin.host, 6400},
+        DialAddress{"192.168.1.10", 6400}, DialAddress{"", 443}}) {
+    auto call = network.call(elsewhere.host, elsewhere.port);
+    EXPECT_EQ(call->poll(), CallProgress::failed) << elsewhere.host << ':' << elsewhere.port;
+    EXPECT_EQ(call->failure(), CallFailure::unreachable);
+  }
+  WebSocketNetwork no_origin(
+      [this] {
+        worlds.push_back(std::make_shared<SocketWorld>());
+        return std::make_unique<FakeSocket>(worlds.back());
+      },
+      DialAddress{"", 443});
+  EXPECT_EQ(no_origin.call("", 443)->poll(), CallProgress::failed);
+  EXPECT_TRUE(worlds.empty()) << "a socket was opened";
+}
+
 TEST_F(WebSocketNetworkTest, AbandonedCallClosesItsSocket) {
-  auto call = network.call("meet.example", 6401);
+  auto call = call_origin();
   call.reset();
   EXPECT_TRUE(worlds[0]->destroyed);
 }

@@ -123,11 +123,12 @@ class WebSocketCall : public OutgoingCall {
 
 }  // namespace
 
-WebSocketNetwork::WebSocketNetwork(BrowserSocketOpener open_socket)
-    : open_socket_(std::move(open_socket)) {}
+WebSocketNetwork::WebSocketNetwork(BrowserSocketOpener open_socket, DialAddress origin)
+    : open_socket_(std::move(open_socket)), origin_(std::move(origin)) {}
 
-std::unique_ptr<OutgoingCall> WebSocketNetwork::call(const std::string& /*host*/, int /*port*/) {
-  return std::make_unique<WebSocketCall>(open_socket_ ? open_socket_() : nullptr);
+std::unique_ptr<OutgoingCall> WebSocketNetwork::call(const std::string& host, int port) {
+  const bool to_origin = !origin_.host.empty() && DialAddress{host, port} == origin_;
+  return std::make_unique<WebSocketCall>(to_origin && open_socket_ ? open_socket_() : nullptr);
 }
 
 ListenResult WebSocketNetwork::listen(int /*port*/) {

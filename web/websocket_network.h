@@ -1,9 +1,10 @@
 #pragma once
-// The page's way to the world for its built-in modem: every call is a WebSocket to the meeting
-// service of the page's own origin (ws:// on an http page, wss:// on https), carrying the
-// meeting protocol's bytes. The service's replies come as text messages, handed on as their
-// text and a line end, so that the modem's meeting client reads the same lines as over TCP;
-// the call's bytes come as binary messages, handed on as they are. A page cannot listen.
+// The page's way to the world for its built-in modem: a call to the page's own origin is a
+// WebSocket to the meeting service there (ws:// on an http page, wss:// on https), carrying the
+// meeting protocol's bytes; a page reaches nothing else, so a call anywhere else fails. The
+// service's replies come as text messages, handed on as their text and a line end, so that the
+// modem's meeting client reads the same lines as over TCP; the call's bytes come as binary
+// messages, handed on as they are. A page cannot listen.
 //
 // Nothing here waits: the browser queues what happens on a socket until the next service of
 // the modem, which every pump of the page gives.
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "link/transport/dial_string.h"
 #include "link/transport/modem_network.h"
 #include "web/browser_socket.h"
 
@@ -30,10 +32,10 @@ using BrowserSocketOpener = std::function<std::unique_ptr<BrowserSocket>()>;
 
 class WebSocketNetwork : public ModemNetwork {
  public:
-  explicit WebSocketNetwork(BrowserSocketOpener open_socket);
+  // `origin`: the page's own host and port, where `open_socket` leads.
+  WebSocketNetwork(BrowserSocketOpener open_socket, DialAddress origin);
 
-  // Opens a WebSocket to the page's own origin, whatever `host` and `port` say: a page
-  // reaches only the service it came from.
+  // A call to the page's origin opens a WebSocket there; any other fails (unreachable).
   std::unique_ptr<OutgoingCall> call(const std::string& host, int port) override;
   // Always fails: a page cannot take connections.
   ListenResult listen(int port) override;
@@ -41,6 +43,7 @@ class WebSocketNetwork : public ModemNetwork {
 
  private:
   BrowserSocketOpener open_socket_;
+  DialAddress origin_;
 };
 
 }  // namespace vesk

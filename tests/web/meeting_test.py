@@ -154,9 +154,10 @@ class Probe:
                               what="the probe's module")
         self.browser.evaluate(self.HELPERS)
 
-    def call(self):
-        """Places a call; its outcome: 1 connected, 2 failed."""
-        self.browser.evaluate("Module._probe_call()")
+    def call(self, elsewhere=False):
+        """Places a call to the page's origin (or another host); its outcome: 1 connected,
+        2 failed."""
+        self.browser.evaluate(f"Module._probe_call({1 if elsewhere else 0})")
         return self.browser.wait_for("Module._probe_poll() || 0", what="the call's outcome")
 
     def send(self, data):
@@ -275,10 +276,12 @@ def check_probe_calls_a_program(context):
 
 
 def check_probe_refused_and_unreachable(context):
-    """An unknown number: the refusal's line, then the end. The service gone: the call fails."""
+    """An unknown number: the refusal's line, then the end. A call to another host than the
+    page's fails without a word to the service. The service gone: the call fails."""
     service = context["service"]
     probe = Probe(service)
     try:
+        assert probe.call(elsewhere=True) == 2, "a call to another host went through"
         assert probe.call() == 1
         assert probe.send(b"CALL 00000000\n") == 14
         assert probe.line() == "REFUSED unknown-number\n"

@@ -14,7 +14,7 @@
 namespace {
 
 std::array<char, 65536> buffer{};
-vesk::WebSocketNetwork network(vesk::open_origin_socket);
+vesk::WebSocketNetwork network(vesk::open_origin_socket, vesk::page_origin());
 std::unique_ptr<vesk::OutgoingCall> call;
 std::unique_ptr<vesk::ModemConnection> connection;
 bool ended = false;
@@ -30,11 +30,13 @@ int probe_buffer_size() {
   return static_cast<int>(buffer.size());
 }
 
-// Starts a call, letting go of any earlier one.
-void probe_call() {
+// Starts a call to the page's origin (or, with `elsewhere`, to another host), letting go of
+// any earlier one.
+void probe_call(int elsewhere) {
   connection.reset();
   ended = false;
-  call = network.call("any host", 1);
+  const vesk::DialAddress origin = vesk::page_origin();
+  call = network.call(elsewhere != 0 ? "elsewhere.example" : origin.host, origin.port);
 }
 
 // 0 while the call is being placed, 1 once it has connected, 2 when it failed.
