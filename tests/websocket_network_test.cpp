@@ -59,20 +59,18 @@ class FakeSocket : public BrowserSocket {
   std::shared_ptr<SocketWorld> world_;
 };
 
-// The page's own host and port.
-const DialAddress kOrigin{"games.example", 443};
-
 // A network whose sockets the test sees, one world per socket opened.
 class WebSocketNetworkTest : public ::testing::Test {
  protected:
   std::vector<std::shared_ptr<SocketWorld>> worlds;
   WebSocketNetwork network{[this] {
-                             worlds.push_back(std::make_shared<SocketWorld>());
-                             return std::make_unique<FakeSocket>(worlds.back());
-                           },
-                           kOrigin};
+    worlds.push_back(std::make_shared<SocketWorld>());
+    return std::make_unique<FakeSocket>(worlds.back());
+  }};
 
-  std::unique_ptr<OutgoingCall> call_origin() { return network.call(kOrigin.host, kOrigin.port); }
+  std::unique_ptr<OutgoingCall> call_origin() {
+    return network.call(kPageServiceAddress.host, kPageServiceAddress.port);
+  }
 
   // A call whose socket has opened, as a connection.
   std::unique_ptr<ModemConnection> connect() {
@@ -121,31 +119,33 @@ TEST_F(WebSocketNetworkTest, CallFailsWhenTheSocketClosesBeforeOpening) {
 }
 
 TEST(WebSocketNetwork, CallFailsAtOnceWhereThePageCannotOpenASocket) {
-  WebSocketNetwork network([] { return std::unique_ptr<BrowserSocket>(); }, kOrigin);
-  auto call = network.call(kOrigin.host, kOrigin.port);
+  WebSocketNetwork network([] { return std::unique_ptr<BrowserSocket>(); });
+  auto call = network.call(kPageServiceAddress.host, kPageServiceAddress.port);
   EXPECT_EQ(call->poll(), CallProgress::failed);
   EXPECT_EQ(call->failure(), CallFailure::unreachable);
   EXPECT_EQ(call->take_connection(), nullptr);
 }
 
-// A page reaches only its own origin: any other host or port, or a page without an origin,
-// fails at once without a socket.
-TEST_F(WebSocketNetworkTest, CallAnywhereElseFailsWithoutASocket) {
-  for (const DialAddress& elsewhere :
-       {DialAddress{"other.example", 443}, DialAddress{kOrigin.host, 6400},
-        DialAddress{"192.168.1.10", 6400}, DialAddress{"", 443}}) {
-    auto call = network.call(elsewhere.host, elsewhere.port);
-    EXPECT_EQ(call->poll(), CallProgress::failed) << elsewhere.host << ':' << elsewhere.port;
+// A page reaches only its own service, by the name the modem knows it by: any address a
+// player dials fails at once without a socket, the page's own host and port among them.
+TEST_F(WebSocketNetworkTest, CallToAnyDialledAddressFailsWithoutASocket) {
+  for (const DialAddress& dialled :
+       {DialAddress{"game.example.net", 6400}, DialAddress{"192.168.1.10", 6400},
+        DialAddress{"127.0.0.1", 8080}, DialAddress{kPageServiceAddress.host, 6400},
+        DialAddress{"thispage'sserver", kPageServiceAddress.port}}) {
+    auto call = network.call(dialled.host, dialled.port);
+    EXPECT_EQ(call->poll(), CallProgress::failed) << dialled.host << ':' << dialled.port;
     EXPECT_EQ(call->failure(), CallFailure::unreachable);
   }
-  WebSocketNetwork no_origin(
-      [this] {
-        worlds.push_back(std::make_shared<SocketWorld>());
-        return std::make_unique<FakeSocket>(worlds.back());
-      },
-      DialAddress{"", 443});
-  EXPECT_EQ(no_origin.call("", 443)->poll(), CallProgress::failed);
   EXPECT_TRUE(worlds.empty()) << "a socket was opened";
+}
+
+// No dial string can name the page's service: dial strings lose their blanks.
+TEST(WebSocketNetwork, NoDialStringNamesThePagesService) {
+  for (const char* dial_string : {"this page's server", "this page's server:6401"}) {
+    const auto address = parse_dial_string(dial_string);
+    EXPECT_FALSE(address && *address == kPageServiceAddress) << dial_string;
+  }
 }
 
 TEST_F(WebSocketNetworkTest, AbandonedCallClosesItsSocket) {

@@ -1,6 +1,5 @@
 #include "web/origin_socket.h"
 
-#include <array>
 #include <string>
 
 extern "C" {
@@ -18,9 +17,6 @@ int vesk_socket_send(int socket, const char* bytes, int size);
 double vesk_socket_buffered(int socket);
 // Closes the socket (if it is still open) and forgets it.
 void vesk_socket_close(int socket);
-// The page's host into `host` (at most `size` bytes with its NUL) and its port; 0 where the
-// page has no origin a socket can reach.
-int vesk_socket_origin(char* host, int size);
 }
 
 namespace vesk {
@@ -64,19 +60,6 @@ static_assert(static_cast<int>(SocketEventKind::opened) == 0 &&
               static_cast<int>(SocketEventKind::closed) == 3);
 
 }  // namespace
-
-DialAddress page_origin() {
-  std::array<char, kHostNameLimit + 3> host{};
-  const int port = vesk_socket_origin(host.data(), static_cast<int>(host.size()));
-  if (port <= 0) {
-    return DialAddress{"", 0};
-  }
-  std::string name = host.data();
-  if (name.size() > 2 && name.front() == '[' && name.back() == ']') {
-    name = name.substr(1, name.size() - 2);
-  }
-  return DialAddress{name, port};
-}
 
 std::unique_ptr<BrowserSocket> open_origin_socket() {
   const int number = vesk_socket_open();

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "link/transport/dial_string.h"
 #include "web/browser_socket.h"
 
 namespace vesk {
@@ -12,9 +11,5 @@ namespace vesk {
 // Starts opening a socket; nothing when the page cannot open one at all (no WebSocket, or a
 // page that has no origin to reach, such as one opened from a file).
 std::unique_ptr<BrowserSocket> open_origin_socket();
-
-// The page's own host (IPv6 without brackets) and port (the scheme's default where the address
-// names none); an empty host where the page has no origin to reach.
-DialAddress page_origin();
 
 }  // namespace vesk

@@ -24,18 +24,6 @@ var LibraryVeskSockets = {
     },
   },
 
-  vesk_socket_origin: function(host, size) {
-    if (typeof WebSocket === 'undefined' || !location.host) {
-      return 0;
-    }
-    var secure = location.protocol === 'https:';
-    if (!secure && location.protocol !== 'http:') {
-      return 0;
-    }
-    stringToUTF8(location.hostname, host, size);
-    return location.port ? Number(location.port) : (secure ? 443 : 80);
-  },
-
   vesk_socket_open: function() {
     if (typeof WebSocket === 'undefined' || !location.host) {
       return 0;

@@ -123,12 +123,12 @@ class WebSocketCall : public OutgoingCall {
 
 }  // namespace
 
-WebSocketNetwork::WebSocketNetwork(BrowserSocketOpener open_socket, DialAddress origin)
-    : open_socket_(std::move(open_socket)), origin_(std::move(origin)) {}
+WebSocketNetwork::WebSocketNetwork(BrowserSocketOpener open_socket)
+    : open_socket_(std::move(open_socket)) {}
 
 std::unique_ptr<OutgoingCall> WebSocketNetwork::call(const std::string& host, int port) {
-  const bool to_origin = !origin_.host.empty() && DialAddress{host, port} == origin_;
-  return std::make_unique<WebSocketCall>(to_origin && open_socket_ ? open_socket_() : nullptr);
+  const bool to_service = DialAddress{host, port} == kPageServiceAddress;
+  return std::make_unique<WebSocketCall>(to_service && open_socket_ ? open_socket_() : nullptr);
 }
 
 ListenResult WebSocketNetwork::listen(int /*port*/) {

@@ -4,8 +4,11 @@ veskaron-meet on loopback, which also serves the page (`--web`), as players host
 
 Usage: meeting_test.py SITE DEFAULT_BIN WEB_BIN
   SITE         the folder `cmake --install` of the web preset gives
-  DEFAULT_BIN  the default build's bin folder (veskaron-meet, VESKLINK)
+  DEFAULT_BIN  the default build's bin folder (veskaron-meet, VESKLINK and
+               render_web_references, whose headless games the pages' end screens must equal)
   WEB_BIN      the web build's bin folder (the socket probe, socket_probe.*)
+
+The whole games are played with the sound off ("S"), which keeps them short.
 
 Each check prints one line; the last line counts them ("N passed, N failed").
 """
@@ -22,7 +25,8 @@ import threading
 import time
 
 import devtools
-from browser_test import Checks
+from browser_test import RESTART_LINE, Checks, Page, differing_pixels
+from PIL import Image
 
 PROBE_FILES = ["socket_probe.html", "socket_probe.js", "socket_probe.wasm"]
 ALL_BYTES = list(range(256))
@@ -31,9 +35,9 @@ ALL_BYTES = list(range(256))
 class MeetingService:
     """veskaron-meet on a free loopback port, serving `web_folder`; its log kept."""
 
-    def __init__(self, binary, web_folder):
+    def __init__(self, binary, web_folder, port=0):
         self.process = subprocess.Popen(
-            [binary, "--bind", "127.0.0.1", "--port", "0", "--web", web_folder],
+            [binary, "--bind", "127.0.0.1", "--port", str(port), "--web", web_folder],
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE,
@@ -294,6 +298,329 @@ def check_probe_refused_and_unreachable(context):
         context["service"] = MeetingService(context["meet"], context["folder"])
 
 
+# --- Whole games: pages and a desktop program meeting through the service. ---
+
+NUMBER_STATUS = re.compile(r"your number is (\d{6})")
+ENTER = {"key": "Enter", "code": "Enter", "text": "\r", "key_code": 13}
+
+
+class PageSide:
+    """VESKLINK in a page served by the service, started from the title's "2"."""
+
+    def __init__(self, service):
+        self.page = Page(service)
+        self.browser = self.page.browser
+        self.taken = 0
+        self.browser.type_character("2")
+        self.browser.wait_for("veskaronTest.state().program === 'VESKLINK'")
+        self.page.wait_at_prompt(0)
+
+    def key(self, key):
+        """One key, once the program has read every earlier one and polls for the next."""
+        self.page.wait_at_prompt(self.taken, timeout_s=90)
+        if key == "\r":
+            self.browser.press(**ENTER)
+        else:
+            self.browser.type_character(key)
+        self.taken += 1
+
+    def keys(self, keys):
+        """Keys typed at once; the program reads them from its type-ahead buffer."""
+        self.page.wait_at_prompt(self.taken, timeout_s=90)
+        for key in keys:
+            self.browser.type_character(key)
+        self.taken += len(keys)
+
+    def receive_call(self):
+        """Port 1, "2) RECEIVE THE CALL": the number the tab's title and the line show."""
+        self.key("1")
+        self.key("2")
+        title = self.browser.wait_for(
+            "(t => /^VESKLINK - your number is \\d{6}$/.test(t) && t)(document.title)",
+            what="the number in the tab's title",
+        )
+        number = NUMBER_STATUS.search(title).group(1)
+        line = self.page.state()["line"]
+        assert line == f"your number is {number}", f"the line under the canvas says {line!r}"
+        assert not self.browser.evaluate("document.getElementById('vesk-line').hidden")
+        return number
+
+    def make_call(self, number):
+        """Port 1, "1) MAKE THE CALL", the number and Enter."""
+        self.key("1")
+        self.key("1")
+        for digit in number:
+            self.key(digit)
+        self.key("\r")
+
+    def wait_for_fleet_board(self):
+        """Until the battle screen's placement waits for its first key."""
+        self.browser.wait_for(
+            f"(s => s.keysTaken === {self.taken} && s.emptyPolls >= 3)(veskaronTest.state())",
+            timeout_s=60, what="the fleet board",
+        )
+        deadline = time.monotonic() + 60
+        while self.page.screen().size != (320, 200):
+            assert time.monotonic() < deadline, "the page never left the text screen"
+            time.sleep(0.05)
+
+    def wait_for_turn(self):
+        self.page.wait_at_prompt(self.taken, timeout_s=90)
+
+    def wait_until_read(self):
+        """Until the program has read every key typed so far."""
+        self.browser.wait_for(f"veskaronTest.state().keysTaken >= {self.taken}", timeout_s=90,
+                              what=f"{self.taken} keys read")
+
+    def end_screen(self):
+        """The screen at the play-again question, once the program asks it."""
+        self.page.wait_at_prompt(self.taken, timeout_s=90)
+        return self.page.screen()
+
+    def leave(self):
+        """"N" at the question: the program ends, and the line under the canvas says so."""
+        self.browser.type_character("N")
+        self.browser.wait_for(f"veskaronTest.state().line === {json.dumps(RESTART_LINE)}",
+                              what="the program's end")
+
+    def close(self):
+        self.page.close()
+
+
+class DesktopSide:
+    """A desktop VESKLINK under its own virtual X server, meeting through the service
+    (VESK_MEETING); keys sent with xdotool, its screen read from its own F12 screenshots."""
+
+    def __init__(self, binary_folder, service):
+        self.work = tempfile.mkdtemp(prefix="vesk-desktop-side-")
+        self.display_file = os.path.join(self.work, "display")
+        with open(self.display_file, "w") as display_out, open(os.devnull, "w") as quiet:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(display_out.fileno()), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp"],
+                pass_fds=[display_out.fileno()], stdout=quiet, stderr=quiet,
+            )
+        self.program = None
+        self.shots = 0
+        try:
+            deadline = time.monotonic() + 10
+            display = ""
+            while not display and time.monotonic() < deadline:
+                time.sleep(0.05)
+                with open(self.display_file) as file:
+                    display = file.read().strip()
+            assert display, "the virtual display did not start"
+            self.env = dict(os.environ, DISPLAY=f":{display}", SDL_AUDIODRIVER="dummy",
+                            VESK_MEETING=f"127.0.0.1:{service.port}")
+            self.err = open(os.path.join(self.work, "err"), "w")
+            self.program = subprocess.Popen(
+                [os.path.join(binary_folder, "VESKLINK")], cwd=self.work, env=self.env,
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.err,
+            )
+            self.window = self._wait_for_window()
+        except Exception:
+            self.close()
+            raise
+
+    def _xdotool(self, *arguments):
+        return subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True,
+                              text=True).stdout.strip()
+
+    def _wait_for_window(self):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            found = self._xdotool("search", "--onlyvisible", "--pid", str(self.program.pid))
+            if found:
+                return found.split()[0]
+            time.sleep(0.1)
+        raise TimeoutError("no window for the desktop VESKLINK")
+
+    def key(self, key):
+        name = {"\r": "Return"}.get(key, key.lower() if len(key) == 1 else key)
+        self._xdotool("key", "--window", self.window, name)
+        time.sleep(0.05)
+
+    def keys(self, keys):
+        for key in keys:
+            self.key(key)
+
+    def title(self):
+        return self._xdotool("getwindowname", self.window)
+
+    def screen(self):
+        """F12, then the screenshot it saved, at the screen's native size."""
+        self.shots += 1
+        path = os.path.join(self.work, f"VESK{self.shots:04d}.PNG")
+        self.key("F12")
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if os.path.exists(path) and os.path.getsize(path) > 0:
+                time.sleep(0.05)
+                return Image.open(path).convert("RGB")
+            time.sleep(0.05)
+        raise TimeoutError(f"no screenshot {path}")
+
+    def wait_for_screen(self, size, timeout_s=60):
+        deadline = time.monotonic() + timeout_s
+        while True:
+            shot = self.screen()
+            if shot.size == size:
+                return shot
+            assert time.monotonic() < deadline, f"the screen stayed at {shot.size}"
+            time.sleep(0.2)
+
+    def close(self):
+        if self.program and self.program.poll() is None:
+            self.program.terminate()
+            try:
+                self.program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+                self.program.wait()
+        if self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def shots_of(keys):
+    """A side's keys after its sound switch and placement, two to a shot."""
+    return [keys[index:index + 2] for index in range(11, len(keys), 2)]
+
+
+def play_in_turns(caller, answerer, game, caller_turn_ready, answerer_turn_ready):
+    """Both fleets placed, then the shots in turn, the caller first."""
+    shots = {"caller": shots_of(game["caller"]), "answerer": shots_of(game["answerer"])}
+    for index in range(max(len(shots["caller"]), len(shots["answerer"]))):
+        for side, name, ready in ((caller, "caller", caller_turn_ready),
+                                  (answerer, "answerer", answerer_turn_ready)):
+            if index < len(shots[name]):
+                ready()
+                side.keys(shots[name][index])
+
+
+def expect_screen(actual, references, name, what):
+    expected = Image.open(os.path.join(references, name)).convert("RGB")
+    problem = differing_pixels(actual, expected)
+    assert problem is None, f"{what}: {problem}"
+
+
+def check_two_pages_play_a_whole_game(context):
+    """Two pages meet through the service that serves them: one receives the call and shows
+    its number in the tab's title and under the canvas, the other dials it; the caller sinks
+    the answerer's fleet, and both screens at the play-again question equal the headless
+    game's; "N" ends both programs."""
+    service, references = context["service"], context["references"]
+    game = context["games"]["caller"]
+    answerer = PageSide(service)
+    caller = None
+    try:
+        caller = PageSide(service)
+        number = answerer.receive_call()
+        caller.make_call(number)
+        for side, name in ((caller, "caller"), (answerer, "answerer")):
+            side.wait_for_fleet_board()
+            side.keys(game[name][:11])
+        play_in_turns(caller, answerer, game, caller.wait_for_turn, answerer.wait_for_turn)
+        expect_screen(caller.end_screen(), references, game["caller_screen"], "the caller's win")
+        expect_screen(answerer.end_screen(), references, game["answerer_screen"],
+                      "the answerer's defeat")
+        for side in (caller, answerer):
+            side.leave()
+        service.wait_for_log(rf"call {number} ended")
+    finally:
+        answerer.close()
+        if caller:
+            caller.close()
+
+
+def check_page_plays_a_desktop_program(context):
+    """A page receives the call of a desktop VESKLINK that meets through the same service (over
+    TCP where the page comes over WebSocket); the page sinks the desktop's fleet, and both
+    screens at the play-again question equal the headless game's."""
+    service, references = context["service"], context["references"]
+    game = context["games"]["answerer"]
+    page = PageSide(service)
+    desktop = None
+    try:
+        desktop = DesktopSide(context["default_bin"], service)
+        number = page.receive_call()
+        # The desktop's port question, then its call menu (the text screen), then the number.
+        desktop.wait_for_screen((640, 400))
+        desktop.keys("11" + number + "\r")
+        page.wait_for_fleet_board()
+        desktop.wait_for_screen((320, 200))
+        page.keys(game["answerer"][:11])
+        desktop.keys(game["caller"][:11])
+        # The desktop's keys wait in its type-ahead buffer until its turn comes: it is its
+        # turn once the page has fired (or, for its first shot, at once).
+        play_in_turns(desktop, page, game, page.wait_until_read, page.wait_for_turn)
+        expect_screen(page.end_screen(), references, game["answerer_screen"], "the page's win")
+        deadline = time.monotonic() + 60
+        while True:
+            shot = desktop.screen()
+            problem = differing_pixels(
+                shot, Image.open(os.path.join(references, game["caller_screen"])).convert("RGB"))
+            if problem is None:
+                break
+            assert time.monotonic() < deadline, f"the desktop's defeat: {problem}"
+            time.sleep(0.3)
+        page.leave()
+        desktop.key("n")
+        assert desktop.program.wait(timeout=20) == 0, "the desktop program did not end cleanly"
+        service.wait_for_log(rf"call {number} ended")
+    finally:
+        page.close()
+        if desktop:
+            desktop.close()
+
+
+def check_page_dials_only_numbers(context):
+    """In the page a dial string that is no number (a host name, an address) finds no carrier
+    at once: the page reaches nothing but its own service. Esc goes back to the menu."""
+    service = context["service"]
+    page = PageSide(service)
+    try:
+        page.key("1")
+        for dial_string in ["game.example.net", "192168001010", "127.0.0.1:" + str(service.port)]:
+            page.key("1")
+            for key in dial_string:
+                page.key(key)
+            page.key("\r")
+            page.browser.wait_for("document.title === 'VESKLINK - unreachable'",
+                                  what=f"the failed call to {dial_string}")
+            assert page.page.state()["line"] == "unreachable"
+            page.browser.press(key="Escape", code="Escape", key_code=27)
+            page.taken += 1
+            page.page.wait_at_prompt(page.taken)
+        assert page.page.screen().size == (640, 400), "a call went through"
+    finally:
+        page.close()
+
+
+def check_page_registers_again_after_the_service_restarts(context):
+    """A page waiting for a call loses its registration when the service stops; the title and
+    the line say so, and once the service is back the page has a new number."""
+    service = context["service"]
+    page = PageSide(service)
+    try:
+        first = page.receive_call()
+        service.stop()
+        page.browser.wait_for(
+            f"(s => !s.title.includes('{first}') && !s.line.includes('{first}'))"
+            "(veskaronTest.state())", what="the lost number gone from the title and the line")
+        context["service"] = MeetingService(context["meet"], context["folder"], service.port)
+        title = page.browser.wait_for(
+            "(t => /^VESKLINK - your number is \\d{6}$/.test(t) && t)(document.title)",
+            timeout_s=30, what="a new number",
+        )
+        number = NUMBER_STATUS.search(title).group(1)
+        assert page.page.state()["line"] == f"your number is {number}"
+        context["service"].wait_for_log(rf"answerer {number} registered .*\(websocket\)")
+    finally:
+        page.close()
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -301,9 +628,14 @@ def main():
     site, default_bin, web_bin = sys.argv[1:]
     checks = Checks()
     folder = tempfile.mkdtemp(prefix="vesk-meeting-site-")
+    references = tempfile.mkdtemp(prefix="vesk-meeting-references-")
     context = {"meet": os.path.join(default_bin, "veskaron-meet"), "folder": folder,
-               "default_bin": default_bin}
+               "default_bin": default_bin, "references": references}
     try:
+        subprocess.run([os.path.join(default_bin, "render_web_references"), references],
+                       check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(references, "link.json")) as file:
+            context["games"] = json.load(file)
         shutil.copytree(site, folder, dirs_exist_ok=True)
         for name in PROBE_FILES:
             shutil.copy(os.path.join(web_bin, name), folder)
@@ -312,12 +644,14 @@ def main():
             ("Meeting.PageAnswersAProgramThroughTheService", check_probe_answers_a_program),
             ("Meeting.PageCallsAProgramThroughTheService", check_probe_calls_a_program),
             ("Meeting.PageRefusedOrServiceGone", check_probe_refused_and_unreachable),
+            ("Meeting.PageDialsOnlyNumbers", check_page_dials_only_numbers),
         ]:
             checks.run(name, lambda check=check: check(context))
     finally:
         if "service" in context:
             context["service"].stop()
         shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(references, ignore_errors=True)
     print(f"{checks.passed} passed, {checks.failed} failed")
     return 0 if checks.failed == 0 else 1
 

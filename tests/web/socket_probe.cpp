@@ -14,7 +14,7 @@
 namespace {
 
 std::array<char, 65536> buffer{};
-vesk::WebSocketNetwork network(vesk::open_origin_socket, vesk::page_origin());
+vesk::WebSocketNetwork network(vesk::open_origin_socket);
 std::unique_ptr<vesk::OutgoingCall> call;
 std::unique_ptr<vesk::ModemConnection> connection;
 bool ended = false;
@@ -30,13 +30,13 @@ int probe_buffer_size() {
   return static_cast<int>(buffer.size());
 }
 
-// Starts a call to the page's origin (or, with `elsewhere`, to another host), letting go of
-// any earlier one.
+// Starts a call to the page's own service (or, with `elsewhere`, to another address), letting
+// go of any earlier one.
 void probe_call(int elsewhere) {
   connection.reset();
   ended = false;
-  const vesk::DialAddress origin = vesk::page_origin();
-  call = network.call(elsewhere != 0 ? "elsewhere.example" : origin.host, origin.port);
+  const vesk::DialAddress& service = vesk::kPageServiceAddress;
+  call = network.call(elsewhere != 0 ? "127.0.0.1" : service.host, service.port);
 }
 
 // 0 while the call is being placed, 1 once it has connected, 2 when it failed.
