@@ -414,7 +414,7 @@ class DesktopSide:
                             VESK_MEETING=f"127.0.0.1:{service.port}")
             self.err = open(os.path.join(self.work, "err"), "w")
             self.program = subprocess.Popen(
-                [os.path.join(binary_folder, "VESKLINK")], cwd=self.work, env=self.env,
+                [os.path.abspath(os.path.join(binary_folder, "VESKLINK"))], cwd=self.work, env=self.env,
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.err,
             )
             self.window = self._wait_for_window()
@@ -518,13 +518,21 @@ def check_two_pages_play_a_whole_game(context):
         caller = PageSide(service)
         number = answerer.receive_call()
         caller.make_call(number)
+        tones_before = {}
         for side, name in ((caller, "caller"), (answerer, "answerer")):
             side.wait_for_fleet_board()
+            tones_before[name] = len(side.browser.evaluate("veskaronTest.tones()"))
             side.keys(game[name][:11])
         play_in_turns(caller, answerer, game, caller.wait_for_turn, answerer.wait_for_turn)
         expect_screen(caller.end_screen(), references, game["caller_screen"], "the caller's win")
         expect_screen(answerer.end_screen(), references, game["answerer_screen"],
                       "the answerer's defeat")
+        # With the sound off from the first key on the fleet board, the game asked for no tone
+        # (which is what keeps it short).
+        for side, name in ((caller, "caller"), (answerer, "answerer")):
+            tones = len(side.browser.evaluate("veskaronTest.tones()"))
+            assert tones == tones_before[name], (
+                f"the {name} asked for {tones - tones_before[name]} tones")
         for side in (caller, answerer):
             side.leave()
         service.wait_for_log(rf"call {number} ended")
