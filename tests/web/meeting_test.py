@@ -412,11 +412,12 @@ class DesktopSide:
             assert display, "the virtual display did not start"
             self.env = dict(os.environ, DISPLAY=f":{display}", SDL_AUDIODRIVER="dummy",
                             VESK_MEETING=f"127.0.0.1:{service.port}")
-            self.err = open(os.path.join(self.work, "err"), "w")
-            self.program = subprocess.Popen(
-                [os.path.abspath(os.path.join(binary_folder, "VESKLINK"))], cwd=self.work, env=self.env,
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.err,
-            )
+            program = os.path.abspath(os.path.join(binary_folder, "VESKLINK"))
+            with open(os.path.join(self.work, "err"), "w") as err:
+                self.program = subprocess.Popen(
+                    [program], cwd=self.work, env=self.env, stdin=subprocess.DEVNULL,
+                    stdout=subprocess.DEVNULL, stderr=err,
+                )
             self.window = self._wait_for_window()
         except Exception:
             self.close()
