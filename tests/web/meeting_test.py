@@ -536,6 +536,8 @@ def check_two_pages_play_a_whole_game(context):
                 f"the {name} asked for {tones - tones_before[name]} tones")
         for side in (caller, answerer):
             side.leave()
+        service.wait_for_log(
+            rf"call {number} joined: \S+ \(websocket\) called \S+ \(websocket\)")
         service.wait_for_log(rf"call {number} ended")
     finally:
         answerer.close()
@@ -577,6 +579,7 @@ def check_page_plays_a_desktop_program(context):
         page.leave()
         desktop.key("n")
         assert desktop.program.wait(timeout=20) == 0, "the desktop program did not end cleanly"
+        service.wait_for_log(rf"call {number} joined: \S+ \(tcp\) called \S+ \(websocket\)")
         service.wait_for_log(rf"call {number} ended")
     finally:
         page.close()
