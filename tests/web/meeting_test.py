@@ -428,11 +428,13 @@ class DesktopSide:
                               text=True).stdout.strip()
 
     def _wait_for_window(self):
+        """The program's window, once it is shown with its title."""
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             found = self._xdotool("search", "--onlyvisible", "--pid", str(self.program.pid))
-            if found:
-                return found.split()[0]
+            for window in found.split():
+                if self._xdotool("getwindowname", window).startswith("VESKLINK"):
+                    return window
             time.sleep(0.1)
         raise TimeoutError("no window for the desktop VESKLINK")
 
