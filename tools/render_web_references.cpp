@@ -265,10 +265,12 @@ bool write_link_game(const std::filesystem::path& folder, std::string_view winne
   answerer.platform.attach_link_port(1, std::move(answerer_port));
   bool written = true;
   const std::string prefix = "link-" + std::string(winner) + "-";
-  for (auto [side, name] : {std::pair{&caller, "caller"}, std::pair{&answerer, "answerer"}}) {
-    side->platform.type(side->keys).then([&written, side, &folder, prefix, name = name] {
+  for (const auto& named : {std::pair{&caller, "caller"}, std::pair{&answerer, "answerer"}}) {
+    LinkSide* side = named.first;
+    const std::string picture = prefix + named.second + ".png";
+    side->platform.type(side->keys).then([&written, side, &folder, picture] {
       side->at_question = true;
-      written = written && side->platform.save_snapshot(folder / (prefix + name + ".png"));
+      written = written && side->platform.save_snapshot(folder / picture);
     });
   }
   std::thread caller_thread([&caller] { caller.run(); });
