@@ -14,6 +14,7 @@
 #include "display/errors.h"
 #include "display/key_buffer.h"
 #include "display/key_mapping.h"
+#include "display/local_time.h"
 #include "display/refresh_throttle.h"
 #include "display/screenshot_files.h"
 #include "display/sdl/audio_output.h"
@@ -445,12 +446,7 @@ std::string SdlPlatform::read_key() {
 
 TimeOfDay SdlPlatform::time_of_day() {
   pump();
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+  return local_time_of_day();
 }
 
 void SdlPlatform::idle() {

@@ -1,7 +1,6 @@
 #include "display/web/web_platform.h"
 
 #include <emscripten.h>
-#include <time.h>
 
 #include <array>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include "display/errors.h"
 #include "display/key_buffer.h"
 #include "display/key_mapping.h"
+#include "display/local_time.h"
 #include "display/presentation_geometry.h"
 #include "display/refresh_throttle.h"
 #include "display/screenshot_names.h"
@@ -321,12 +321,7 @@ TimeOfDay WebPlatform::time_of_day() {
   if (state_->fixed_clock) {
     return state_->fixed_clock->next_read();
   }
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+  return local_time_of_day();
 }
 
 void WebPlatform::idle() {
