@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vesk {
 namespace {
@@ -88,6 +90,37 @@ TEST(DialString, AddressesAreWrittenAsACallerDialsThem) {
        {DialAddress{"10.0.0.1", 99}, DialAddress{"::1", 7000}, DialAddress{"2001:db8::5", 6400}}) {
     EXPECT_EQ(parse_dial_string(dial_address_text(address)), address) << address.host;
   }
+}
+
+TEST(DialString, FourToEightDigitsAreAMeetingNumberAndNothingElseIs) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"1234", "1234"},
+      {"482913", "482913"},
+      {"12345678", "12345678"},
+      {" 482 913 ", "482913"},
+      {"\t0042", "0042"},
+      {"123", std::nullopt},
+      {"123456789", std::nullopt},
+      {"192168001010", std::nullopt},
+      {"482913:6400", std::nullopt},
+      {"48-29-13", std::nullopt},
+      {"4829l3", std::nullopt},
+      {"", std::nullopt},
+      {"    ", std::nullopt},
+  };
+  for (const auto& [dial_string, number] : cases) {
+    EXPECT_EQ(meeting_number(dial_string), number) << '"' << dial_string << '"';
+  }
+  // Twelve digits stay an IPv4 address.
+  EXPECT_EQ(parse_dial_string("192168001010"), (DialAddress{"192.168.1.10", 6400}));
+}
+
+TEST(DialString, AServiceAddressTakesItsOwnDefaultPortAndNoBlanks) {
+  EXPECT_EQ(parse_service_address("meet.example.net", 6401),
+            (DialAddress{"meet.example.net", 6401}));
+  EXPECT_EQ(parse_service_address("[::1]:7000", 6401), (DialAddress{"::1", 7000}));
+  EXPECT_EQ(parse_service_address("meet.example.net ", 6401), std::nullopt);
+  EXPECT_EQ(parse_service_address("meet. example.net", 6401), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The link port as the environment sets it, when the setting is wrong: VESK_COM1 naming no
-// serial device, and VESK_MODEM_PORT malformed or taken. Each says why on standard error; a
-// device that cannot be opened is error 68 on the error screen, a modem without a port to
-// answer on says "ERROR" to the S0 command.
+// serial device, VESK_MODEM_PORT malformed or taken, VESK_MEETING no address. Each says why on
+// standard error; a device that cannot be opened is error 68 on the error screen, a modem
+// without a port to answer on says "ERROR" to the S0 command, as does one whose meeting
+// service has no valid address (where dialling a number gives "NO CARRIER"). And VESK_MEETING
+// read as a service's address, and used.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,11 +22,16 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "display/errors.h"
 #include "link/transport/port_settings.h"
 #include "link/vesklink.h"
 #include "tests/support/last_words.h"
+#include "tests/support/loopback_tcp.h"
+#include "tests/support/meeting_service_process.h"
 #include "tests/support/opening_platform.h"
 #include "tests/support/pty_peer.h"
 #include "tests/support/temporary_folder.h"
@@ -256,6 +264,87 @@ TEST(LinkPortSettings, AModemPortTakenOnAllInterfacesIsErrorToTheRingCountWithTh
             std::string::npos)
       << reasons;
   EXPECT_NE(reasons.find("in use"), std::string::npos) << reasons;
+}
+
+// --- VESK_MEETING: the meeting service. ---
+
+TEST(LinkPortSettings, MeetingServiceIsReadAsHostAndPortWithItsOwnDefaultPort) {
+  const std::vector<std::pair<std::string, DialAddress>> cases = {
+      {"meet.example.net", {"meet.example.net", 6401}},
+      {"meet.example.net:7000", {"meet.example.net", 7000}},
+      {"127.0.0.1", {"127.0.0.1", 6401}},
+      {"127.0.0.1:6400", {"127.0.0.1", 6400}},
+      {"[2001:db8::1]:7000", {"2001:db8::1", 7000}},
+      {"[::1]", {"::1", 6401}},
+      {"2001:db8::1", {"2001:db8::1", 6401}},
+  };
+  for (const auto& [setting, address] : cases) {
+    EXPECT_EQ(meeting_service_setting(setting.c_str()), address) << setting;
+  }
+  EXPECT_EQ(meeting_service_setting(nullptr), std::nullopt);
+  EXPECT_EQ(meeting_service_setting(""), std::nullopt) << "empty is unset";
+}
+
+class MalformedMeetingService : public ::testing::TestWithParam<ModemPortCase> {};
+
+TEST_P(MalformedMeetingService, SaysWhyAtOpeningAndTheModemCannotReachIt) {
+  const EnvironmentSetting meeting("VESK_MEETING", GetParam().setting);
+
+  SteppingClock clock;
+  ::testing::internal::CaptureStderr();
+  const auto port = open_configured_link_port(1, clock.port_clock());
+  port->write("ATE0\rAT S0 = 1\r");
+  const std::string said = read_until(*port, clock, "ERROR\r\n");
+  port->write("ATDT 482913\r");
+  const std::string dialled = read_until(*port, clock, "NO CARRIER\r\n");
+  const std::string reasons = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(said, "ATE0\r\r\nOK\r\n\r\nERROR\r\n");
+  EXPECT_EQ(dialled, "\r\nNO CARRIER\r\n");
+  EXPECT_EQ(port->status(), "no valid meeting service address");
+  EXPECT_NE(reasons.find("VESK_MEETING is not host, host:port or [IPv6 address]:port of a "
+                         "meeting service: " +
+                         GetParam().setting),
+            std::string::npos)
+      << reasons;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkPortSettings, MalformedMeetingService,
+    ::testing::Values(ModemPortCase{"Blank", " "}, ModemPortCase{"BlankInside", "meet example"},
+                      ModemPortCase{"PortZero", "meet.example.net:0"},
+                      ModemPortCase{"PortTooHigh", "meet.example.net:65536"},
+                      ModemPortCase{"PortNotANumber", "meet.example.net:meet"},
+                      ModemPortCase{"EmptyPort", "meet.example.net:"},
+                      ModemPortCase{"UnclosedBracket", "[::1:6401"},
+                      ModemPortCase{"BracketedName", "[meet.example.net]:6401"},
+                      ModemPortCase{"Url", "http://meet.example.net/"},
+                      ModemPortCase{"Digits", "482913"},
+                      ModemPortCase{"TooLong", std::string(300, 'a')}),
+    [](const ::testing::TestParamInfo<ModemPortCase>& case_info) { return case_info.param.name; });
+
+TEST(LinkPortSettings, MeetingServiceSetIsWhereTheModemRegisters) {
+  testing::MeetingServiceProcess service;
+  ASSERT_NE(service.port(), 0) << service.log();
+  const EnvironmentSetting meeting("VESK_MEETING", "127.0.0.1:" + std::to_string(service.port()));
+  ::testing::internal::CaptureStderr();
+  const auto port = open_configured_link_port(1, testing::steady_port_clock());
+  port->write("ATE0\rAT S0 = 1\r");
+  std::string said;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (said.find("\r\nOK\r\n\r\nOK\r\n") == std::string::npos &&
+         std::chrono::steady_clock::now() < give_up) {
+    port->service();
+    said += port->take(port->waiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const std::string reasons = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "ATE0\r\r\nOK\r\n\r\nOK\r\n");
+  const std::string status(port->status());
+  ASSERT_EQ(status.rfind("your number is ", 0), 0U) << status;
+  const std::string number = status.substr(15);
+  EXPECT_NE(reasons.find("modem: your number is " + number), std::string::npos) << reasons;
+  EXPECT_TRUE(service.wait_for_log("answerer " + number + " registered")) << service.log();
 }
 
 }  // namespace

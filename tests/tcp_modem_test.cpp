@@ -3,12 +3,14 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -229,6 +231,75 @@ TEST(TcpModem, PortInUseMakesTheRingCountAnError) {
   EXPECT_TRUE(pump_until([&] { return has(side, kError); }, {&side})) << side.read;
   EXPECT_EQ(side.read, "ATE0S0=1\r" + kError);
   ::close(holder);
+}
+
+// The port of an IPv4 or IPv6 socket address; 0 for any other.
+int port_of(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) {
+    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  }
+  if (address.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  }
+  return 0;
+}
+
+// The sockets of this process connected to or from `port` (the listener on the listening side
+// accepts IPv4 callers on an IPv6 socket).
+std::vector<int> connected_sockets_of(int port) {
+  std::vector<int> sockets;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int descriptor = std::stoi(entry.path().filename().string());
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t local_length = sizeof local;
+    socklen_t peer_length = sizeof peer;
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &local_length) != 0 ||
+        ::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0) {
+      continue;
+    }
+    if (port_of(local) == port || port_of(peer) == port) {
+      sockets.push_back(descriptor);
+    }
+  }
+  return sockets;
+}
+
+int socket_option(int descriptor, int level, int option) {
+  int value = -1;
+  socklen_t length = sizeof value;
+  ::getsockopt(descriptor, level, option, &value, &length);
+  return value;
+}
+
+TEST(TcpModem, ConnectionsBothWaysProbeAPeerSilentForAMinute) {
+  // Given a call made and taken over loopback
+  const int port = testing::free_loopback_port();
+  TcpNetwork network;
+  ListenResult listening = network.listen(port);
+  ASSERT_NE(listening.listener, nullptr) << listening.reason;
+  auto call = network.call("127.0.0.1", port);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (call->poll() == CallProgress::pending && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(call->poll(), CallProgress::connected);
+  auto placed = call->take_connection();
+  std::unique_ptr<ModemConnection> taken;
+  while (!taken && std::chrono::steady_clock::now() < give_up) {
+    taken = listening.listener->accept();
+  }
+  ASSERT_NE(taken, nullptr);
+
+  // Then both ends have keep-alive probes, so a peer or service that vanished is noticed
+  const std::vector<int> sockets = connected_sockets_of(port);
+  ASSERT_EQ(sockets.size(), 2U);
+  for (const int descriptor : sockets) {
+    EXPECT_EQ(socket_option(descriptor, SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(socket_option(descriptor, IPPROTO_TCP, TCP_KEEPIDLE), 60);
+    EXPECT_EQ(socket_option(descriptor, IPPROTO_TCP, TCP_KEEPINTVL), 10);
+    EXPECT_EQ(socket_option(descriptor, IPPROTO_TCP, TCP_KEEPCNT), 3);
+  }
 }
 
 }  // namespace

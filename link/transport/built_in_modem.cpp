@@ -15,25 +15,14 @@ constexpr char kBackspace = 8;
 constexpr int kRegisterLimit = ModemCommandReader::kNumberLimit;
 // The most addresses the status names; a title has room for a few.
 constexpr std::size_t kStatusAddressLimit = 4;
+// What the program may write while the S0 command waits for the meeting service: a hang-up and
+// a dial command or two.
+constexpr std::size_t kHeldInputLimit = 4 * kCommandLineLimit;
 
 // S0 rings before answering (none), S1 rings counted, S2 escape character, S3 line end, S4 line
 // feed, S5 backspace, S6–S12 waits; only S0 and S1 act here, the rest are kept for reading.
 constexpr std::array<int, kRegisterCount> kFactoryRegisters = {0,  0, 43, 13, 10, 8, 2,
                                                                30, 2, 6,  7,  70, 50};
-
-const char* call_failure_words(CallFailure failure) {
-  switch (failure) {
-    case CallFailure::refused:
-      return "refused";
-    case CallFailure::no_such_host:
-      return "no such host";
-    case CallFailure::unreachable:
-      return "unreachable";
-    case CallFailure::no_answer:
-      return "no answer";
-  }
-  return "refused";
-}
 
 const char* result_word(ModemResult code) {
   switch (code) {
@@ -78,17 +67,29 @@ void write_to_standard_error(const std::string& text) {
 
 }  // namespace
 
-BuiltInModem::BuiltInModem(ModemNetwork& network, int listen_port, Report report)
+BuiltInModem::BuiltInModem(ModemNetwork& network, int listen_port, Report report,
+                           MeetingClient* meeting)
     : network_(network),
       listen_port_(listen_port),
       report_(report ? std::move(report) : Report(write_to_standard_error)),
-      registers_(kFactoryRegisters) {}
+      meeting_(meeting),
+      registers_(kFactoryRegisters) {
+  if (meeting_) {
+    meeting_answering_.emplace(*meeting_, report_);
+  }
+}
 
 BuiltInModem::~BuiltInModem() = default;
 
 void BuiltInModem::write(std::string_view bytes, double now_ms) {
-  for (const char value : bytes) {
+  now_ms_ = now_ms;
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    const char value = bytes[index];
     switch (mode_) {
+      case Mode::registering:
+        hold_input(bytes.substr(index), now_ms);
+        index = bytes.size();
+        break;
       case Mode::dialling:
         // The byte is taken as the abort and is not a command.
         dialling_.reset();
@@ -112,10 +113,12 @@ void BuiltInModem::write(std::string_view bytes, double now_ms) {
 }
 
 void BuiltInModem::service(double now_ms) {
+  now_ms_ = now_ms;
   if (mode_ == Mode::data && pluses_held_ > 0 && data_silence_ms(now_ms) >= kEscapeGuardMs) {
     release_pluses();  // "+" or "++" and then silence: plain data after all
   }
   follow_dial(now_ms);
+  follow_registration(now_ms);
   follow_callers(now_ms);
   move_call_data();
 }
@@ -156,9 +159,10 @@ void BuiltInModem::shut_down() {
   answering_ = false;
   status_.clear();
   dialling_.reset();
-  if (mode_ == Mode::dialling) {
+  if (mode_ == Mode::dialling || mode_ == Mode::registering) {
     mode_ = Mode::command;
   }
+  held_input_.clear();
   refuse_caller();
   stop_listening();
   hang_up();
@@ -190,6 +194,26 @@ void BuiltInModem::data_byte(char value, double now_ms) {
   }
   release_pluses();
   to_send_ += value;
+}
+
+void BuiltInModem::hold_input(std::string_view bytes, double now_ms) {
+  held_input_ += bytes;
+  if (held_input_.size() > kHeldInputLimit) {
+    // The program does not wait for the result: it gets it now, and answering is given up.
+    report_("modem: stopped registering at the meeting service: the program went on writing");
+    answering_ = false;
+    stop_listening();
+    status_.clear();
+    end_registering(false, now_ms);
+  }
+}
+
+void BuiltInModem::end_registering(bool registered, double now_ms) {
+  mode_ = Mode::command;
+  result(registered ? ModemResult::ok : ModemResult::error);
+  const std::string held = std::move(held_input_);
+  held_input_.clear();
+  write(held, now_ms);
 }
 
 void BuiltInModem::release_pluses() {
@@ -234,9 +258,15 @@ void BuiltInModem::execute_line(std::string_view line, double now_ms) {
     return;
   }
   bool result_given = false;
+  s0_awaits_registration_ = false;
   if (!execute_commands(line.substr(start + 2), now_ms, result_given)) {
     result(ModemResult::error);
-  } else if (!result_given) {
+  } else if (result_given) {
+    return;
+  } else if (s0_awaits_registration_ && answering_by_number() &&
+             meeting_answering_->outcome() == MeetingAnswering::Outcome::pending) {
+    mode_ = Mode::registering;
+  } else {
     result(ModemResult::ok);
   }
 }
@@ -383,11 +413,11 @@ bool BuiltInModem::write_register(int number, int value) {
       refuse_caller();
       stop_listening();
     } else if (connection_) {
-      if (listen_port_ <= 0) {
-        return start_listening();  // reports why, and fails
+      if (meeting_ ? !meeting_->has_address() : listen_port_ <= 0) {
+        return meeting_ ? start_registration() : start_listening();  // reports why, and fails
       }
       answering_ = true;  // the listener opens once the call is over
-    } else if (!start_listening()) {
+    } else if (!(meeting_ ? start_registration() : start_listening())) {
       return false;
     } else {
       answering_ = true;
@@ -412,6 +442,14 @@ void BuiltInModem::factory_settings() {
 
 void BuiltInModem::dial(std::string_view dial_string, double now_ms) {
   refuse_caller();
+  if (const auto number = meeting_ ? meeting_number(dial_string) : std::nullopt) {
+    stop_listening();
+    status_ = "calling " + *number + "...";
+    dialling_ = meeting_->call(*number);
+    dial_started_ms_ = now_ms;
+    mode_ = Mode::dialling;
+    return;
+  }
   const auto address = parse_dial_string(dial_string);
   if (!address) {
     status_ = call_failure_words(CallFailure::no_such_host);
@@ -473,8 +511,9 @@ void BuiltInModem::follow_callers(double now_ms) {
     held_ += received.bytes;
     if (received.ended) {
       // The caller gave up: the ringing stops, and one gone before its first ring leaves no
-      // trace at all.
+      // trace at all. At a meeting service the registration went with the caller.
       refuse_caller();
+      resume_listening();
       return;
     }
   }
@@ -628,13 +667,71 @@ std::string BuiltInModem::listening_status() {
   return text;
 }
 
+bool BuiltInModem::start_registration() {
+  if (!meeting_->has_address()) {
+    report_("modem: cannot answer calls: no valid meeting service address was set");
+    status_ = call_failure_words(CallFailure::no_service_address);
+    return false;
+  }
+  MeetingAnswering& answering = *meeting_answering_;
+  if (answering.waiting()) {
+    status_ = answering.status();
+    return true;
+  }
+  answering.start(now_ms_);
+  follow_registration(now_ms_);
+  if (answering.outcome() == MeetingAnswering::Outcome::failed) {
+    return false;
+  }
+  s0_awaits_registration_ = answering.outcome() == MeetingAnswering::Outcome::pending;
+  return true;
+}
+
+void BuiltInModem::follow_registration(double now_ms) {
+  if (!meeting_answering_) {
+    return;
+  }
+  MeetingAnswering& answering = *meeting_answering_;
+  const bool was_pending = answering.outcome() == MeetingAnswering::Outcome::pending;
+  auto caller = answering.service(now_ms);
+  if (answering.take_status_change()) {
+    status_ = answering.status();
+  }
+  if (caller) {
+    // The service joins only a caller who named the number: it rings at once.
+    caller_ = std::move(caller);
+    rings_ = 0;
+    next_ring_ms_ = now_ms;
+    held_.clear();
+  }
+  // No number for the S0 command: answering ends, as with a port that cannot be opened.
+  const bool failed = answering.outcome() == MeetingAnswering::Outcome::failed;
+  if (was_pending && failed) {
+    answering_ = false;
+  }
+  if (mode_ == Mode::registering && answering.outcome() != MeetingAnswering::Outcome::pending) {
+    end_registering(!failed, now_ms);
+  }
+}
+
 void BuiltInModem::stop_listening() {
   listener_.reset();
+  if (meeting_answering_) {
+    meeting_answering_->stop();
+    // Whoever stops it says what the modem does now ("calling NAME...", or nothing).
+    meeting_answering_->take_status_change();
+  }
 }
 
 void BuiltInModem::resume_listening() {
-  if (answering_ && registers_[0] > 0 && !listener_ && !connection_ && !dialling_ &&
-      !start_listening()) {
+  if (!answering_ || registers_[0] == 0 || connection_ || dialling_) {
+    return;
+  }
+  if (meeting_) {
+    if (!meeting_answering_->active() && !caller_) {
+      meeting_answering_->renew(now_ms_);
+    }
+  } else if (!listener_ && !start_listening()) {
     answering_ = false;
   }
 }

@@ -3,6 +3,12 @@
 // calls placed and answered over a ModemNetwork, and the data passing both ways in a call. No
 // sockets and no clock of its own: every step is handed the time.
 //
+// With a meeting service, answering registers there for a number instead of listening on a
+// port, and numbers of 4 to 8 digits are dialled through it. The S0 command's result then
+// comes once the registration is known ("OK" with a number, "ERROR" without); what the program
+// writes meanwhile waits and is read after it, as a modem busy with a command would. A caller
+// the service joined rings at once (the service joins only callers who named the number).
+//
 // Its output toward the program is one ordered stream of bytes with carrier drops between
 // them: whoever carries the stream to the program delivers everything before a drop, then the
 // drop, then what follows ("NO CARRIER").
@@ -19,6 +25,8 @@
 
 #include "display/link_port.h"
 #include "link/transport/dial_string.h"
+#include "link/transport/meeting_answering.h"
+#include "link/transport/meeting_client.h"
 #include "link/transport/modem_command_reader.h"
 #include "link/transport/modem_network.h"
 
@@ -57,8 +65,10 @@ class BuiltInModem {
   // Where the reasons for an unusable listening port go (standard error by default).
   using Report = std::function<void(const std::string&)>;
 
-  // Answers calls on `listen_port` while S0 > 0; 0 means there is no usable port.
-  BuiltInModem(ModemNetwork& network, int listen_port, Report report = {});
+  // Answers calls on `listen_port` while S0 > 0; 0 means there is no usable port. With
+  // `meeting`, answers through that meeting service instead, and dials numbers through it.
+  BuiltInModem(ModemNetwork& network, int listen_port, Report report = {},
+               MeetingClient* meeting = nullptr);
   BuiltInModem(const BuiltInModem&) = delete;
   BuiltInModem& operator=(const BuiltInModem&) = delete;
   ~BuiltInModem();
@@ -85,18 +95,24 @@ class BuiltInModem {
   CallDirection call_direction() const { return direction_; }
   bool in_call() const { return connection_ != nullptr; }
   bool listening() const { return listener_ != nullptr; }
+  // Registered at the meeting service, or registering, or waiting to try again.
+  bool answering_by_number() const { return meeting_answering_ && meeting_answering_->active(); }
   // What the modem is doing, for the player, in a few words: the addresses a caller can dial
   // while it listens, why it cannot listen, the call it is placing, why the last one failed;
   // empty otherwise (in a call, after a reset).
   std::string_view status() const { return status_; }
 
  private:
-  enum class Mode { command, dialling, data, online_command };
+  // `registering`: the S0 command waits for the meeting service's number.
+  enum class Mode { command, dialling, data, online_command, registering };
 
   // How long the program has written no data in this call.
   double data_silence_ms(double now_ms) const;
   void data_byte(char value, double now_ms);
   void command_byte(char value, double now_ms);
+  // What the program wrote while the S0 command waits, read once its result is given.
+  void hold_input(std::string_view bytes, double now_ms);
+  void end_registering(bool registered, double now_ms);
   void release_pluses();
   void execute_line(std::string_view line, double now_ms);
   // Runs the commands after "AT"; false on a command it does not know.
@@ -126,6 +142,9 @@ class BuiltInModem {
   void hang_up();
   void refuse_caller();
   bool start_listening();
+  // Answering through the meeting service: false when it fails at once (the status says why).
+  bool start_registration();
+  void follow_registration(double now_ms);
   void stop_listening();
   // "192.168.1.10:6400, [2001:db8::5]:6400": where callers reach the listening port.
   std::string listening_status();
@@ -140,6 +159,10 @@ class BuiltInModem {
   ModemNetwork& network_;
   int listen_port_;
   Report report_;
+  MeetingClient* meeting_;
+  std::optional<MeetingAnswering> meeting_answering_;
+  // The time of the latest write or service, for steps that follow from a command.
+  double now_ms_ = 0;
 
   Mode mode_ = Mode::command;
   bool echo_ = true;
@@ -152,6 +175,9 @@ class BuiltInModem {
 
   std::string line_;
   bool line_overflowed_ = false;
+  // An S0 command on the line being run began a registration whose result is not known yet.
+  bool s0_awaits_registration_ = false;
+  std::string held_input_;
   // When the program last wrote a byte of the call's data; nothing yet in this call counts as a
   // long silence. Bytes written in command mode never count.
   std::optional<double> last_data_byte_ms_;

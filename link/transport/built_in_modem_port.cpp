@@ -5,6 +5,7 @@
 
 #include "link/transport/built_in_modem.h"
 #include "link/transport/input_queue.h"
+#include "link/transport/meeting_client.h"
 
 namespace vesk {
 namespace {
@@ -15,8 +16,13 @@ constexpr int kCloseFlushAttempts = 200;
 
 class BuiltInModemPort : public LinkPort {
  public:
-  BuiltInModemPort(PortClock clock, int listen_port, std::unique_ptr<ModemNetwork> network)
-      : clock_(std::move(clock)), network_(std::move(network)), modem_(*network_, listen_port) {}
+  BuiltInModemPort(PortClock clock, int listen_port, std::unique_ptr<ModemNetwork> network,
+                   const std::optional<DialAddress>& meeting)
+      : clock_(std::move(clock)),
+        network_(std::move(network)),
+        meeting_(meeting ? std::make_unique<MeetingClient>(*network_, meeting->host, meeting->port)
+                         : nullptr),
+        modem_(*network_, listen_port, {}, meeting_.get()) {}
   BuiltInModemPort(const BuiltInModemPort&) = delete;
   BuiltInModemPort& operator=(const BuiltInModemPort&) = delete;
   // The platform's clock may be gone by now: hang up without waiting.
@@ -81,6 +87,7 @@ class BuiltInModemPort : public LinkPort {
 
   PortClock clock_;
   std::unique_ptr<ModemNetwork> network_;
+  std::unique_ptr<MeetingClient> meeting_;
   BuiltInModem modem_;
   InputQueue queue_;
   bool closed_ = false;
@@ -89,8 +96,10 @@ class BuiltInModemPort : public LinkPort {
 }  // namespace
 
 std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock clock, int listen_port,
-                                                   std::unique_ptr<ModemNetwork> network) {
-  return std::make_unique<BuiltInModemPort>(std::move(clock), listen_port, std::move(network));
+                                                   std::unique_ptr<ModemNetwork> network,
+                                                   const std::optional<DialAddress>& meeting) {
+  return std::make_unique<BuiltInModemPort>(std::move(clock), listen_port, std::move(network),
+                                            meeting);
 }
 
 }  // namespace vesk

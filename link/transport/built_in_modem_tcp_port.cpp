@@ -7,8 +7,10 @@
 
 namespace vesk {
 
-std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock clock, int listen_port) {
-  return make_built_in_modem_port(std::move(clock), listen_port, std::make_unique<TcpNetwork>());
+std::unique_ptr<LinkPort> make_built_in_modem_port(PortClock clock, int listen_port,
+                                                   const std::optional<DialAddress>& meeting) {
+  return make_built_in_modem_port(std::move(clock), listen_port, std::make_unique<TcpNetwork>(),
+                                  meeting);
 }
 
 }  // namespace vesk

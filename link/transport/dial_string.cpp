@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "link/transport/meeting_protocol.h"
+
 namespace vesk {
 namespace {
 
@@ -87,7 +89,7 @@ bool is_host_name(std::string_view name) {
   return label > 0;
 }
 
-std::optional<DialAddress> parse_bracketed(std::string_view text) {
+std::optional<DialAddress> parse_bracketed(std::string_view text, int default_port) {
   const auto close = text.find(']');
   if (close == std::string_view::npos) {
     return std::nullopt;
@@ -98,7 +100,7 @@ std::optional<DialAddress> parse_bracketed(std::string_view text) {
   }
   const std::string_view rest = text.substr(close + 1);
   if (rest.empty()) {
-    return DialAddress{host, kDefaultDialPort};
+    return DialAddress{host, default_port};
   }
   const auto port = rest.front() == ':' ? parse_port(rest.substr(1)) : std::nullopt;
   if (!port) {
@@ -107,9 +109,9 @@ std::optional<DialAddress> parse_bracketed(std::string_view text) {
   return DialAddress{host, *port};
 }
 
-std::optional<DialAddress> parse_host_and_port(std::string_view text) {
+std::optional<DialAddress> parse_host_and_port(std::string_view text, int default_port) {
   std::string_view host = text;
-  int port = kDefaultDialPort;
+  int port = default_port;
   if (const auto colon = text.find(':'); colon != std::string_view::npos) {
     const auto parsed = parse_port(text.substr(colon + 1));
     if (!parsed) {
@@ -136,7 +138,7 @@ std::optional<DialAddress> parse_host_and_port(std::string_view text) {
 
 }  // namespace
 
-std::optional<DialAddress> parse_dial_string(std::string_view dial_string) {
+std::optional<DialAddress> parse_dial_string(std::string_view dial_string, int default_port) {
   std::string text;
   for (const char value : dial_string) {
     if (value != ' ' && value != '\t') {
@@ -147,16 +149,40 @@ std::optional<DialAddress> parse_dial_string(std::string_view dial_string) {
     return std::nullopt;
   }
   if (text.front() == '[') {
-    return parse_bracketed(text);
+    return parse_bracketed(text, default_port);
   }
   if (std::count(text.begin(), text.end(), ':') > 1) {
     // Only a whole IPv6 address can hold several colons; it then takes the default port.
     if (!is_ipv6(text)) {
       return std::nullopt;
     }
-    return DialAddress{text, kDefaultDialPort};
+    return DialAddress{text, default_port};
   }
-  return parse_host_and_port(text);
+  return parse_host_and_port(text, default_port);
+}
+
+std::optional<std::string> meeting_number(std::string_view dial_string) {
+  std::string digits;
+  for (const char value : dial_string) {
+    if (value == ' ' || value == '\t') {
+      continue;
+    }
+    if (!is_digit(value) || digits.size() == kLongestMeetingNumber) {
+      return std::nullopt;
+    }
+    digits += value;
+  }
+  if (digits.size() < kShortestMeetingNumber) {
+    return std::nullopt;
+  }
+  return digits;
+}
+
+std::optional<DialAddress> parse_service_address(std::string_view text, int default_port) {
+  if (text.find_first_of(" \t") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return parse_dial_string(text, default_port);
 }
 
 std::string address_with_port(std::string_view host, int port) {

@@ -33,8 +33,25 @@ class ModemConnection {
 
 enum class CallProgress { pending, connected, failed };
 
-// Why a call could not be made, as the player is told it.
-enum class CallFailure { refused, no_such_host, unreachable, no_answer };
+// Why a call could not be made, as the player is told it. The later ones come from a meeting
+// service: its refusals, and the service itself out of reach or not one.
+enum class CallFailure {
+  refused,
+  no_such_host,
+  unreachable,
+  no_answer,
+  no_such_number,
+  busy,
+  scanning,
+  service_unreachable,
+  service_full,
+  service_refused,
+  not_a_service,
+  no_service_address,
+};
+
+// The failure in a few words, for the window's title: "refused", "no such number", ...
+const char* call_failure_words(CallFailure failure);
 
 // A call being placed. Destroying it before it connected abandons it.
 class OutgoingCall {

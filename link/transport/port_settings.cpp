@@ -7,6 +7,7 @@
 
 #include "display/errors.h"
 #include "link/transport/built_in_modem_port.h"
+#include "link/transport/meeting_protocol.h"
 #include "link/transport/serial_device.h"
 
 namespace vesk {
@@ -19,6 +20,20 @@ std::optional<int> parse_modem_port(std::string_view text) {
     return std::nullopt;
   }
   return port;
+}
+
+std::optional<DialAddress> meeting_service_setting(const char* text) {
+  if (text == nullptr || *text == '\0') {
+    return std::nullopt;
+  }
+  if (auto address = parse_service_address(text, kDefaultMeetingPort)) {
+    return address;
+  }
+  std::fprintf(stderr,
+               "VESK_MEETING is not host, host:port or [IPv6 address]:port of a meeting service: "
+               "%s\n",
+               text);
+  return DialAddress{"", kDefaultMeetingPort};
 }
 
 std::unique_ptr<LinkPort> open_configured_link_port(int number, PortClock clock) {
@@ -38,7 +53,8 @@ std::unique_ptr<LinkPort> open_configured_link_port(int number, PortClock clock)
     }
     listen_port = port.value_or(0);
   }
-  return make_built_in_modem_port(std::move(clock), listen_port);
+  return make_built_in_modem_port(std::move(clock), listen_port,
+                                  meeting_service_setting(std::getenv("VESK_MEETING")));
 }
 
 }  // namespace vesk

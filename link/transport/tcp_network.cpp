@@ -30,6 +30,11 @@ constexpr int kListenBacklog = 4;
 constexpr std::size_t kReceiveChunk = 1024;
 // An address that has not answered by then gives way to the next one, if there is one.
 constexpr auto kAttemptLimit = std::chrono::seconds(10);
+// Keep-alive probes after a minute of silence, three 10 s apart: a connection whose other end
+// vanished without a word (a waiting registration, a quiet call) ends within two minutes.
+constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kKeepAliveIntervalSeconds = 10;
+constexpr int kKeepAliveProbes = 3;
 
 class Socket {
  public:
@@ -85,6 +90,10 @@ class TcpConnection : public ModemConnection {
   explicit TcpConnection(Socket socket) : socket_(std::move(socket)) {
     // Messages are a few bytes each: send them at once.
     set_option(socket_.get(), IPPROTO_TCP, TCP_NODELAY, 1);
+    set_option(socket_.get(), SOL_SOCKET, SO_KEEPALIVE, 1);
+    set_option(socket_.get(), IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds);
+    set_option(socket_.get(), IPPROTO_TCP, TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
+    set_option(socket_.get(), IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbes);
   }
 
   Received receive(std::size_t limit) override {

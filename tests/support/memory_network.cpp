@@ -37,6 +37,9 @@ class MemoryConnection : public ModemConnection {
         pipe_->peer_window > pipe_->to_peer.size() ? pipe_->peer_window - pipe_->to_peer.size() : 0;
     const std::size_t count = std::min(room, bytes.size());
     pipe_->to_peer += bytes.substr(0, count);
+    if (count > 0) {
+      ++pipe_->sends;
+    }
     return count;
   }
 

@@ -40,6 +40,8 @@ struct MemoryPipe {
   std::size_t peer_window = std::numeric_limits<std::size_t>::max();
   // The most the modem asked for in one receive.
   std::size_t largest_receive = 0;
+  // How many sends handed over bytes.
+  std::size_t sends = 0;
 };
 
 // The test's end of one call.
@@ -57,6 +59,7 @@ class MemoryPeer {
   // Bytes sent that the modem has not read yet.
   std::size_t unread_by_modem() const { return pipe_->to_modem.size(); }
   std::size_t largest_receive() const { return pipe_->largest_receive; }
+  std::size_t sends() const { return pipe_->sends; }
 
  private:
   std::shared_ptr<MemoryPipe> pipe_;
