@@ -13,7 +13,7 @@ target_link_libraries(vesk_web PUBLIC vesk_display)
 # JavaScript (the backend knows nothing of the link).
 set(VESK_WEB_SOCKET_SOURCES web/websocket_network.cpp web/origin_socket.cpp)
 set(VESK_WEB_SOCKET_LIBRARY ${CMAKE_SOURCE_DIR}/web/origin_socket_library.js)
-set(VESK_WEB_PAGE_SOURCES web/page_main.cpp web/unconnected_network.cpp ${VESK_WEB_SOCKET_SOURCES})
+set(VESK_WEB_PAGE_SOURCES web/page_main.cpp ${VESK_WEB_SOCKET_SOURCES})
 set(VESK_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/display/web/web_platform_library.js)
 
 # Exceptions (compiled into every layer) carry the programs' errors and hand-overs; Asyncify

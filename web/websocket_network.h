@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "link/transport/dial_string.h"
+#include "link/transport/meeting_protocol.h"
 #include "link/transport/modem_network.h"
 #include "web/browser_socket.h"
 
@@ -32,7 +33,7 @@ inline constexpr std::size_t kWebSocketBacklogLimit = 16 * 1024;
 // The meeting service of the page's own origin, as the modem names it (in the title too:
 // "getting a number from this page's server..."). Dial strings lose their blanks, so none can
 // name it; the port is the service's usual one, which the modem leaves out of such texts.
-inline const DialAddress kPageServiceAddress{"this page's server", 6401};
+inline const DialAddress kPageServiceAddress{"this page's server", kDefaultMeetingPort};
 
 // Opens a socket to the page's own origin; nothing when the page cannot open one at all.
 using BrowserSocketOpener = std::function<std::unique_ptr<BrowserSocket>()>;

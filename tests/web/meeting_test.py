@@ -658,7 +658,11 @@ def main():
             ("Meeting.PageAnswersAProgramThroughTheService", check_probe_answers_a_program),
             ("Meeting.PageCallsAProgramThroughTheService", check_probe_calls_a_program),
             ("Meeting.PageRefusedOrServiceGone", check_probe_refused_and_unreachable),
+            ("Meeting.TwoPagesPlayAWholeGame", check_two_pages_play_a_whole_game),
+            ("Meeting.PagePlaysADesktopProgram", check_page_plays_a_desktop_program),
             ("Meeting.PageDialsOnlyNumbers", check_page_dials_only_numbers),
+            ("Meeting.PageRegistersAgainAfterTheServiceRestarts",
+             check_page_registers_again_after_the_service_restarts),
         ]:
             checks.run(name, lambda check=check: check(context))
     finally:
