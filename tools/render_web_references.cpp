@@ -6,6 +6,11 @@
 //   solo-N.png      the screen once the program has read N keys and waits for the next;
 //   link-port.png   VESKLINK's port question (the text screen);
 //   link-no-com2.png its error screen after "2" at the port question, where COM2 does not exist.
+//   link.json       two whole VESKLINK games between a caller and an answerer, one won by each
+//                   side, as each side's keys from its fleet board on ("S" first: the sound
+//                   off), with the names of the screens below;
+//   link-W-SIDE.png the screen of SIDE (caller or answerer) at the play-again question of the
+//                   game that W (caller or answerer) wins.
 // Usage: render_web_references FOLDER
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +19,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/errors.h"
@@ -22,6 +28,10 @@
 #include "game/game_state.h"
 #include "game/vesksolo.h"
 #include "launcher/launcher.h"
+#include "link/link_games.h"
+#include "link/link_line.h"
+#include "link/link_state.h"
+#include "link/transport/loopback_link.h"
 #include "link/vesklink.h"
 
 namespace vesk {
@@ -188,6 +198,106 @@ bool write_solo_game(const std::filesystem::path& folder) {
   return written && write_text(folder / "solo.json", json);
 }
 
+// The two sides' fleets: the caller's C A0-A4, B B0-B3, S C0-C2, D F7-F8, P J9; the
+// answerer's C down column 9 from A, B along J, S along H from 5, D along G, P at A0.
+constexpr std::string_view kCallerPlacement = "A0B0C0F7J9";
+constexpr std::string_view kAnswererPlacement = "9AJ0H5G0A0";
+const std::vector<int> kCallerShips = {0, 1, 2, 3, 4, 10, 11, 12, 13, 20, 21, 22, 57, 58, 99};
+const std::vector<int> kAnswererShips = {0, 9, 19, 29, 39, 49, 60, 61, 75, 76, 77, 90, 91, 92, 93};
+
+// `count` squares of open water in a fleet, from the bottom right up.
+std::vector<int> water_of(const std::vector<int>& ships, std::size_t count) {
+  std::vector<int> water;
+  for (int square = 99; square >= 0 && water.size() < count; --square) {
+    if (std::find(ships.begin(), ships.end(), square) == ships.end()) {
+      water.push_back(square);
+    }
+  }
+  return water;
+}
+
+// One side of a two-player game on the headless backend, from its fleet board on.
+struct LinkSide {
+  HeadlessPlatform platform;
+  Machine machine{platform};
+  LinkState state;
+  std::string keys;
+  bool at_question = false;
+
+  LinkSide(int opening_flag, std::string_view placement, const std::vector<int>& shots) {
+    state.opening_flag = opening_flag;
+    keys = "S" + std::string(placement);
+    for (int square : shots) {
+      keys += square_keys(square);
+    }
+    // Virtual time races on while a side waits for the other's thread.
+    platform.set_time_limit(24 * 3600 * 1000.0);
+  }
+
+  void run() {
+    try {
+      run_under_link_trap(machine, [this] {
+        machine.set_screen_mode(0);
+        LinkLine line(machine, platform.open_link_port(1));
+        return play_link_games(machine, state, line);
+      });
+    } catch (const ScriptEnded&) {  // NOLINT(bugprone-empty-catch): the question was reached
+    } catch (const TimeLimitReached&) {
+      std::fprintf(stderr, "a side of the link game waited too long\n");
+    }
+  }
+};
+
+// A whole game between the caller (which opens it) and the answerer, won by `winner`: the
+// winner fires at the other's ships, the loser at water in between.
+bool write_link_game(const std::filesystem::path& folder, std::string_view winner,
+                     std::string& json) {
+  const bool caller_wins = winner == "caller";
+  const std::vector<int> caller_shots =
+      caller_wins ? kAnswererShips : water_of(kAnswererShips, kAnswererShips.size());
+  const std::vector<int> answerer_shots =
+      caller_wins ? water_of(kCallerShips, kCallerShips.size() - 1) : kCallerShips;
+  LinkSide caller(kThisSideOpens, kCallerPlacement, caller_shots);
+  LinkSide answerer(kOtherSideOpens, kAnswererPlacement, answerer_shots);
+  auto [caller_port, answerer_port] =
+      make_loopback_pair(caller.platform.clock_for_ports(), answerer.platform.clock_for_ports());
+  caller.platform.attach_link_port(1, std::move(caller_port));
+  answerer.platform.attach_link_port(1, std::move(answerer_port));
+  bool written = true;
+  const std::string prefix = "link-" + std::string(winner) + "-";
+  for (const auto& named : {std::pair{&caller, "caller"}, std::pair{&answerer, "answerer"}}) {
+    LinkSide* side = named.first;
+    const std::string picture = prefix + named.second + ".png";
+    side->platform.type(side->keys).then([&written, side, &folder, picture] {
+      side->at_question = true;
+      written = written && side->platform.save_snapshot(folder / picture);
+    });
+  }
+  std::thread caller_thread([&caller] { caller.run(); });
+  std::thread answerer_thread([&answerer] { answerer.run(); });
+  caller_thread.join();
+  answerer_thread.join();
+  const int winner_hits =
+      caller_wins ? caller.state.game.player_hits_total : answerer.state.game.player_hits_total;
+  if (!caller.at_question || !answerer.at_question || winner_hits != 15) {
+    std::fprintf(stderr, "the link game won by the %s did not reach the question\n",
+                 std::string(winner).c_str());
+    return false;
+  }
+  json += std::string(json.size() > 2 ? ",\n" : "") + "  \"" + std::string(winner) +
+          "\": {\"caller\": \"" + caller.keys + "\", \"answerer\": \"" + answerer.keys +
+          "\", \"caller_screen\": \"" + prefix + "caller.png\", \"answerer_screen\": \"" + prefix +
+          "answerer.png\"}";
+  return written;
+}
+
+bool write_link_games(const std::filesystem::path& folder) {
+  std::string json = "{\n";
+  const bool written =
+      write_link_game(folder, "caller", json) && write_link_game(folder, "answerer", json);
+  return written && write_text(folder / "link.json", json + "\n}");
+}
+
 }  // namespace
 }  // namespace vesk
 
@@ -200,7 +310,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!vesk::write_title(folder) || !vesk::write_solo_game(folder) ||
-      !vesk::write_link_screens(folder)) {
+      !vesk::write_link_screens(folder) || !vesk::write_link_games(folder)) {
     std::fprintf(stderr, "the references could not be written in %s\n", folder.c_str());
     return 1;
   }

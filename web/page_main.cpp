@@ -17,7 +17,8 @@
 #include "link/transport/built_in_modem_port.h"
 #include "link/transport/port_settings.h"
 #include "link/vesklink.h"
-#include "web/unconnected_network.h"
+#include "web/origin_socket.h"
+#include "web/websocket_network.h"
 
 namespace {
 
@@ -41,13 +42,18 @@ const PageProgram* program_named(std::string_view name) {
   return nullptr;
 }
 
-// COM1 is the built-in modem; COM2 and serial devices do not exist in a page.
+// COM1 is the built-in modem, which meets through the service of the page's own origin: "AT S0
+// = 1" registers there for a number, and a number is dialled through it; the page reaches
+// nothing else, so any other dial string finds no carrier. COM2 and serial devices do not
+// exist in a page.
 std::unique_ptr<vesk::LinkPort> open_page_link_port(int number, vesk::PortClock clock) {
   if (number != 1) {
     throw vesk::ProgramError(vesk::kDeviceUnavailable, "NO LINK PORT " + std::to_string(number));
   }
-  return vesk::make_built_in_modem_port(std::move(clock), vesk::kDefaultModemPort,
-                                        std::make_unique<vesk::UnconnectedNetwork>());
+  return vesk::make_built_in_modem_port(
+      std::move(clock), vesk::kDefaultModemPort,
+      std::make_unique<vesk::WebSocketNetwork>(vesk::open_origin_socket),
+      vesk::kPageServiceAddress);
 }
 
 // Runs one program to its end; the name of the program it handed over to, if it did.

@@ -9,7 +9,11 @@
 file(GLOB VESK_WEB_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/display/web/*.cpp)
 add_library(vesk_web STATIC ${VESK_WEB_BACKEND_SOURCES})
 target_link_libraries(vesk_web PUBLIC vesk_display)
-set(VESK_WEB_PAGE_SOURCES web/page_main.cpp web/unconnected_network.cpp)
+# The page's WebSocket network to the meeting service of its own origin, over its own
+# JavaScript (the backend knows nothing of the link).
+set(VESK_WEB_SOCKET_SOURCES web/websocket_network.cpp web/origin_socket.cpp)
+set(VESK_WEB_SOCKET_LIBRARY ${CMAKE_SOURCE_DIR}/web/origin_socket_library.js)
+set(VESK_WEB_PAGE_SOURCES web/page_main.cpp ${VESK_WEB_SOCKET_SOURCES})
 set(VESK_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/display/web/web_platform_library.js)
 
 # Exceptions (compiled into every layer) carry the programs' errors and hand-overs; Asyncify
@@ -34,13 +38,13 @@ set(VESK_WEB_LINK_OPTIONS
   "-sASYNCIFY_REMOVE=[${VESK_WEB_NEVER_WAITING}]"
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[]
-  "--js-library=${VESK_WEB_LIBRARY}"
+  "--js-library=${VESK_WEB_LIBRARY}" "--js-library=${VESK_WEB_SOCKET_LIBRARY}"
   "--embed-file=${CMAKE_SOURCE_DIR}/data/VESKARON.DAT@/VESKARON.DAT")
 
 add_executable(veskaron_page ${VESK_WEB_PAGE_SOURCES})
 target_link_libraries(veskaron_page PRIVATE vesk_launcher vesk_link vesk_link_transport vesk_web)
 set_target_properties(veskaron_page PROPERTIES OUTPUT_NAME veskaron SUFFIX ".js"
-  LINK_DEPENDS "${VESK_WEB_LIBRARY};${CMAKE_SOURCE_DIR}/data/VESKARON.DAT")
+  LINK_DEPENDS "${VESK_WEB_LIBRARY};${VESK_WEB_SOCKET_LIBRARY};${CMAKE_SOURCE_DIR}/data/VESKARON.DAT")
 target_link_options(veskaron_page PRIVATE ${VESK_WEB_LINK_OPTIONS})
 
 # The page's own files beside the module.
@@ -74,3 +78,17 @@ target_link_options(web_minimal_page PRIVATE -fexceptions -sASYNCIFY=1
 # Bare: without the exceptions the layers are built with.
 target_compile_options(web_minimal-bare_page PRIVATE -fno-exceptions)
 target_link_options(web_minimal-bare_page PRIVATE -sENVIRONMENT=web)
+
+# The browser tests' probe of the WebSocket network (tests/web/socket_probe.cpp): the network
+# alone, driven from the test's JavaScript against a real meeting service. Built beside the
+# page, never installed.
+add_executable(web_socket_probe tests/web/socket_probe.cpp ${VESK_WEB_SOCKET_SOURCES})
+target_link_libraries(web_socket_probe PRIVATE vesk_link_transport)
+set_target_properties(web_socket_probe PROPERTIES OUTPUT_NAME socket_probe SUFFIX ".js"
+  LINK_DEPENDS "${VESK_WEB_SOCKET_LIBRARY}")
+target_link_options(web_socket_probe PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  "--js-library=${VESK_WEB_SOCKET_LIBRARY}"
+  "-sEXPORTED_FUNCTIONS=['_probe_buffer','_probe_buffer_size','_probe_call','_probe_poll','_probe_send','_probe_receive','_probe_ended','_probe_hang_up']"
+  "-sEXPORTED_RUNTIME_METHODS=['HEAPU8']")
+configure_file(${CMAKE_SOURCE_DIR}/tests/web/socket_probe.html
+  ${CMAKE_BINARY_DIR}/bin/socket_probe.html COPYONLY)

@@ -379,9 +379,12 @@ std::unique_ptr<LinkPort> WebPlatform::make_link_port(int number) {
   return port_opener_(number, port_clock());
 }
 
+// The status goes under the canvas too, where a player reads it beside the game (a number
+// to pass on, a call being made), with the tab's title often out of sight.
 void WebPlatform::show_status(std::string_view message) {
   state_->title.set_status(message);
   state_->update_title(state_->now_ms());
+  vesk_web_set_line(std::string(message).c_str());
 }
 
 }  // namespace vesk

@@ -313,8 +313,8 @@ def check_fullscreen_button_and_click(server, references):
 
 def check_link_ports(server, references):
     """VESKLINK in the page: COM2 does not exist (error 68, its error screen waits for a key);
-    COM1 is the built-in modem, which answers the set-up, and a call it cannot make leaves the
-    program waiting until Esc, as on a machine that is offline."""
+    COM1 is the built-in modem, which answers the set-up, and a call it cannot make (the server
+    here holds no meeting service) leaves the program waiting until Esc."""
     page = Page(server)
     try:
         page.browser.type_character("2")
