@@ -181,7 +181,10 @@ std::optional<MeetingReply> MeetingExchange::next_reply() {
         finished_ = true;
         connection_.reset();
       } else if (reply.kind == MeetingReply::Kind::unknown) {
-        trouble_ = "'" + printable_reply(*line) + "'";
+        // Quoted by hand: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + text.
+        const std::string printable = printable_reply(*line);
+        trouble_.assign(1, '\'');
+        trouble_.append(printable).push_back('\'');
       }
       return reply;
     }
