@@ -2,7 +2,7 @@
 # (its current directory, where its screenshots land) and its window found by process id.
 # Source it after window_session.bash and start_virtual_display.
 
-declare -A side_pid side_window side_shots
+declare -A side_pid side_window side_shots side_last_key
 
 # start_side SIDE PROGRAM [NAME=VALUE ...]: runs bin/PROGRAM in $work/SIDE with the settings.
 start_side() {
@@ -29,7 +29,12 @@ find_side_window() {
     previous=$window
     sleep 0.2
   done
-  echo "no window for $side"
+  echo "no window for $side (last seen: ${window:-none})"
+  if ! kill -0 "${side_pid[$side]}" 2>/dev/null; then
+    wait "${side_pid[$side]}"
+    echo "$side has ended with status $?"
+  fi
+  cat "$work/$side/out" "$work/$side/err" 2>/dev/null
   exit 1
 }
 
@@ -38,6 +43,7 @@ keys_to() {
   local side=$1 key
   shift
   for key in "$@"; do
+    side_last_key[$side]=$key
     xdotool key --window "${side_window[$side]}" "$key"
     sleep 0.05
   done
@@ -104,6 +110,7 @@ expect_side_exit() {
   fi
   wait "${side_pid[$side]}"
   status=$?
+  release_stuck_key "${side_last_key[$side]:-}"
   if [ "$status" -ne "$2" ]; then
     echo "$side: exit status $status, expected $2"
     cat "$work/$side/err"

@@ -66,9 +66,18 @@ wait_for_window() {
   exit 1
 }
 
+# release_stuck_key KEY: xdotool presses a key through XTEST when the window has the focus,
+# and if the program ends on that press, the release goes to a window that is gone and fails;
+# the key then stays down in the server, and SDL reports it as pressed to the next window that
+# gains the focus. A release of a key that is not down does nothing.
+release_stuck_key() {
+  [ -n "$1" ] && xdotool keyup "$1" 2>/dev/null || true
+}
+
 send_keys() {
   local key
   for key in "$@"; do
+    last_key=$key
     xdotool key --window "$window" "$key"
     sleep 0.05
   done
@@ -129,6 +138,7 @@ expect_exit() {
   wait "$program_pid"
   status=$?
   program_pid=
+  release_stuck_key "${last_key:-}"
   if [ "$status" -ne "$1" ]; then
     echo "exit status $status, expected $1"
     cat "$work"/*.err 2>/dev/null
