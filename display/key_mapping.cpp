@@ -28,6 +28,10 @@ bool is_function_key(NamedKey key) {
   return key >= NamedKey::f1 && key <= NamedKey::f10;
 }
 
+bool is_digit(char32_t character) {
+  return character >= '0' && character <= '9';
+}
+
 char32_t lower_case(char32_t character) {
   return character >= 'A' && character <= 'Z' ? character - 'A' + 'a' : character;
 }
@@ -165,6 +169,14 @@ std::vector<std::string> KeyTranslator::key_down(const KeyPress& press) {
       return {std::move(*text)};
     }
     return {};
+  }
+  // The number row gives digits on every layout: where its key's own character is no digit
+  // (AZERTY's "&", "é", ...), the key gives the digit of its place, and what it types is
+  // dropped; with Shift it types what the layout puts there, as usual.
+  if (!held.shift && is_digit(static_cast<unsigned char>(press.place)) && press.character != 0 &&
+      !is_digit(press.character)) {
+    typed_ = TypedText::drop;
+    return {std::string(1, press.place)};
   }
   return {};
 }

@@ -76,7 +76,8 @@ std::optional<std::string> control_key_text(char32_t letter);
 std::string named_key_text(NamedKey key, const KeyModifiers& modifiers);
 
 // Turns key presses and the text they type, in the order the keyboard reports them (each press
-// before its text), into key texts.
+// before its text), into key texts. A key of the number row without Shift gives its digit
+// whatever the layout puts on it.
 class KeyTranslator {
  public:
   // The key texts a key going down gives at once.

@@ -251,6 +251,12 @@ KEY_CASES = [
     ("Alt+Q, a menu key", "q", "KeyQ", None, 81, 1, [0, 16], False),
     ("Ctrl+F2", "F2", "F2", None, 113, 2, [0, 95], False),
     ("Ctrl+A, the browser's to keep", "a", "KeyA", None, 65, 2, [1], True),
+    # AZERTY's number row gives its digits by place; with Shift, what it types. (Not 1 or 2,
+    # which the title takes for its menu.)
+    ("AZERTY's 3 key", '"', "Digit3", '"', 51, 0, [51], False),
+    ("AZERTY's 7 key, an accent of its own", "\u00e8", "Digit7", "\u00e8", 55, 0, [55], False),
+    ("AZERTY's 5 key with Shift", "5", "Digit5", "5", 53, 8, [53], False),
+    ("AZERTY's A, where a US keyboard has Q", "a", "KeyQ", "a", 65, 0, [97], False),
 ]
 
 
