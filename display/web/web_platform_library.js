@@ -53,6 +53,8 @@ var LibraryVeskWeb = {
     canvasChanged: true,
     canvasWidth: 0,
     canvasHeight: 0,
+    measuredRatio: 0,
+    measureNow: null,
     leftAlt: false,
     rightAlt: false,
     screenshotRequests: 0,
@@ -163,30 +165,19 @@ var LibraryVeskWeb = {
       var measureNow = function() {
         var box = VeskWeb.stage.getBoundingClientRect();
         var ratio = window.devicePixelRatio || 1;
+        VeskWeb.measuredRatio = ratio;
         measure(box.width * ratio, box.height * ratio);
       };
+      VeskWeb.measureNow = measureNow;
       measureNow();
       // The stage's size times the device pixel ratio (the ratio also changes with the page's
-      // zoom, which the window's resize event reports).
+      // zoom, which the window's resize event reports). The ratio alone may change too (a
+      // window moved to another screen), which no event need report: every look at the
+      // canvas's size checks it (vesk_web_canvas_changed).
       if (typeof ResizeObserver !== 'undefined') {
         new ResizeObserver(measureNow).observe(VeskWeb.stage);
       }
       window.addEventListener('resize', measureNow);
-      // The ratio alone may change too (a window moved to another screen), which neither of
-      // those need report: a query for the present ratio says when it no longer holds.
-      var watchRatio = function() {
-        if (!window.matchMedia) {
-          return;
-        }
-        var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
-        var changed = function() {
-          query.removeEventListener('change', changed);
-          measureNow();
-          watchRatio();
-        };
-        query.addEventListener('change', changed);
-      };
-      watchRatio();
     },
 
     // The keypad's buttons type their key texts; the page's `vesk-keys` button shows and hides
@@ -260,8 +251,11 @@ var LibraryVeskWeb = {
         field.setSelectionRange(1, 1);
       };
       reset();
-      VeskWeb.canvas.addEventListener('pointerup', function(event) {
-        if (event.pointerType === 'touch' || event.pointerType === 'pen') {
+      // On the click, the tap's last event: the focus moves on its mouse events before it.
+      VeskWeb.canvas.addEventListener('click', function(event) {
+        var touch = event.pointerType ? event.pointerType === 'touch' || event.pointerType === 'pen' :
+            !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+        if (touch) {
           field.focus({preventScroll: true});
           reset();
         }
@@ -540,6 +534,9 @@ var LibraryVeskWeb = {
   },
 
   vesk_web_canvas_changed: function(width, height) {
+    if ((window.devicePixelRatio || 1) !== VeskWeb.measuredRatio) {
+      VeskWeb.measureNow();
+    }
     HEAP32[width >> 2] = VeskWeb.canvasWidth;
     HEAP32[height >> 2] = VeskWeb.canvasHeight;
     var changed = VeskWeb.canvasChanged;

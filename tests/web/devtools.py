@@ -49,6 +49,7 @@ class StaticServer:
     """Serves `folder` on 127.0.0.1 at a free port, with the types a page needs."""
 
     def __init__(self, folder):
+        self.folder = folder
         handler = functools.partial(_QuietHandler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.port = self.server.server_address[1]
@@ -176,6 +177,23 @@ class Browser:
             deviceScaleFactor=scale,
             mobile=False,
         )
+
+    def emulate_phone(self, width, height, scale=3.0):
+        """A touch screen of width x height CSS pixels, as a phone's browser has it."""
+        self.call(
+            "Emulation.setDeviceMetricsOverride",
+            width=width,
+            height=height,
+            deviceScaleFactor=scale,
+            mobile=True,
+        )
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def tap(self, x, y):
+        """A finger's tap at (x, y) in CSS pixels."""
+        point = {"x": x, "y": y, "radiusX": 2, "radiusY": 2, "force": 1, "id": 1}
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[point])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def navigate(self, url):
         self.call("Page.navigate", url=url)
