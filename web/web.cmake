@@ -72,11 +72,12 @@ set(VESK_WEB_SITE_FILES ${VESK_WEB_PAGE} ${CMAKE_BINARY_DIR}/bin/veskaron.js
 # --web does; nginx's gzip_static too): -9 for the smallest, -n so that neither the name nor
 # the time goes in and every build gives the same bytes.
 set(VESK_WEB_SITE_SIBLINGS "")
+# (The module's files come from the link, which CMake knows only as the page's target.)
 foreach(file ${VESK_WEB_SITE_FILES})
   add_custom_command(
     OUTPUT ${file}.gz
     COMMAND ${VESK_GZIP} -9nkf ${file}
-    DEPENDS ${file}
+    DEPENDS ${file} veskaron_page
     COMMENT "Compressing ${file}")
   list(APPEND VESK_WEB_SITE_SIBLINGS ${file}.gz)
 endforeach()

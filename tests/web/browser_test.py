@@ -122,7 +122,8 @@ class Checks:
 class Page:
     """One browser on the page, with the steps the checks share."""
 
-    def __init__(self, server, width=1000, height=800, scale=1.0, phone=False, path="index.html"):
+    def __init__(self, server, width=1000, height=800, scale=1.0, phone=False, path="index.html",
+                 at_prompt=True):
         self.browser = devtools.Browser(width, height, scale)
         if phone:
             self.browser.emulate_phone(width, height, scale)
@@ -131,7 +132,8 @@ class Page:
             "window.veskaronTest && veskaronTest.state().firstFrameMs !== null",
             what="the first frame",
         )
-        self.wait_at_prompt(0)
+        if at_prompt:
+            self.wait_at_prompt(0)
 
     def state(self):
         return self.browser.evaluate("veskaronTest.state()")

@@ -164,6 +164,27 @@ class Browser:
             if "method" in reply:
                 self.events.append(reply)
 
+    def send(self, method, **params):
+        """A command whose answer is not awaited (one that waits on a dialog, say)."""
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params,
+                                     "sessionId": self.session}))
+
+    def wait_for_event(self, method, timeout_s=None):
+        """The next event `method` that comes (one already here first), read straight off the
+        socket: it works while the page cannot answer, held by a dialog."""
+        deadline = time.monotonic() + (timeout_s or self.timeout_s)
+        while True:
+            found = self.take_events(method)
+            if found:
+                self.events = found[1:] + self.events
+                return found[0]
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"no {method} came")
+            reply = json.loads(self.socket.recv())
+            if "method" in reply:
+                self.events.append(reply)
+
     def take_events(self, method):
         found = [event for event in self.events if event["method"] == method]
         self.events = [event for event in self.events if event["method"] != method]
