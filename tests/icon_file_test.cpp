@@ -77,6 +77,7 @@ TEST(IconFile, ThePagesFaviconIsTheAppIconAsDrawnNow) {
   std::ifstream file(std::string(VESK_SOURCE_DIR) + "/web/favicon.ico", std::ios::binary);
   const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::vector<RgbImage> drawn;
+  drawn.reserve(kFaviconSizes.size());
   for (int size : kFaviconSizes) {
     drawn.push_back(draw_app_icon(size));
   }

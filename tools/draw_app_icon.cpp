@@ -18,6 +18,7 @@ namespace {
 
 int write_favicon(const std::filesystem::path& path) {
   std::vector<vesk::RgbImage> images;
+  images.reserve(vesk::kFaviconSizes.size());
   for (int size : vesk::kFaviconSizes) {
     images.push_back(vesk::draw_app_icon(size));
   }

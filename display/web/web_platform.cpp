@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <optional>
 
 #include "display/errors.h"
@@ -103,7 +102,7 @@ struct WebPlatform::State {
   double empty_polls = 0;
   std::uint64_t blink_checked_change = ~std::uint64_t{0};
   bool blinking = false;
-  std::deque<KeyForPlayer> keys_for_player;
+  std::vector<KeyForPlayer> keys_for_player;  // in typing order
   std::string typing_notice;
   std::string line;
   std::function<void(std::string_view)> status_listener;
@@ -299,7 +298,7 @@ void WebPlatform::type_next_key_for_player() {
     return;
   }
   state.keys.push(std::move(state.keys_for_player.front().key));
-  state.keys_for_player.pop_front();
+  state.keys_for_player.erase(state.keys_for_player.begin());
   if (state.keys_for_player.empty()) {
     state.stop_typing_for_player();
   }
