@@ -62,13 +62,6 @@ def tap_key(browser, key):
     browser.tap(*where)
 
 
-def tap_keys_in_turn(page, keys, base):
-    """Each key once the program has read the ones before and polls for the next."""
-    for index, key in enumerate(keys):
-        page.wait_at_prompt(base + index)
-        tap_key(page.browser, key)
-
-
 def check_keypad_and_picture_fit_the_phone(server, references):
     """Held either way, the phone shows the keypad (every key a button with its key text) where
     it does not cover the picture, and the picture takes at least 95 % of the width (upright)
@@ -110,10 +103,15 @@ def check_keypad_and_picture_fit_the_phone(server, references):
 def check_taps_alone_play_a_solo_game(server, references):
     """Taps on the keypad's buttons, and nothing else, play a whole VESKSOLO game from the
     title to the play-again question, its screens at the chosen moments equal to the
-    headless run's; "N" then ends it."""
+    headless run's; "N" then ends it. On the phone held either way."""
     with open(f"{references}/solo.json") as file:
         game = json.load(file)
-    page = Page(server, 390, 844, 3.0, phone=True)
+    for what, width, height in PHONES:
+        play_solo_by_taps(server, references, game, width, height, what)
+
+
+def play_solo_by_taps(server, references, game, width, height, what):
+    page = Page(server, width, height, 3.0, phone=True)
     try:
         hours, minutes, seconds = game["time_of_day"]
         page.browser.evaluate(f"veskaronTest.fixTimeOfDay({hours}, {minutes}, {seconds})")
@@ -127,7 +125,7 @@ def check_taps_alone_play_a_solo_game(server, references):
             if taken in game["moments"]:
                 expected = Image.open(f"{references}/solo-{taken}.png").convert("RGB")
                 problem = differing_pixels(page.screen(), expected)
-                assert problem is None, f"after {taken} taps: {problem}"
+                assert problem is None, f"{what}, after {taken} taps: {problem}"
             tap_key(page.browser, key)
         page.browser.wait_for(f"veskaronTest.state().line === {json.dumps(RESTART_LINE)}")
         assert page.browser.evaluate("document.getElementById('vesk-keypad').hidden") is False
