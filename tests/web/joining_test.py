@@ -435,6 +435,20 @@ def check_the_service_serves_the_page_well(context):
     assert icon_headers.get("Content-Type") == "image/vnd.microsoft.icon", icon_headers
 
 
+# One line a check: its name and its function.
+CHECKS = [
+    ("Join.TapsAlonePlayATwoPlayerGame", check_taps_alone_play_a_two_player_game),
+    ("Join.ALinkJoinsAWaitingPageWithNoKeyPressed", check_a_link_joins_a_waiting_page),
+    ("Join.AWrongNumberSaysWhyBesideThePicture",
+     check_a_wrong_number_says_why_beside_the_picture),
+    ("Join.AHiddenWaitingPageAnswersAtOnce", check_a_hidden_waiting_page_answers_at_once),
+    ("Join.LeavingAsksAndALostConnectionShowsAtOnce",
+     check_leaving_asks_and_a_lost_connection_shows_at_once),
+    ("Hosting.UnderASubPathThroughAProxy", check_under_a_sub_path_through_a_proxy),
+    ("Hosting.TheServiceServesThePageWell", check_the_service_serves_the_page_well),
+]
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -449,17 +463,7 @@ def main():
         with open(os.path.join(references, "link.json")) as file:
             context["games"] = json.load(file)
         context["service"] = MeetingService(os.path.join(default_bin, "veskaron-meet"), site)
-        for name, check in [
-            ("Join.TapsAlonePlayATwoPlayerGame", check_taps_alone_play_a_two_player_game),
-            ("Join.ALinkJoinsAWaitingPageWithNoKeyPressed", check_a_link_joins_a_waiting_page),
-            ("Join.AWrongNumberSaysWhyBesideThePicture",
-             check_a_wrong_number_says_why_beside_the_picture),
-            ("Join.AHiddenWaitingPageAnswersAtOnce", check_a_hidden_waiting_page_answers_at_once),
-            ("Join.LeavingAsksAndALostConnectionShowsAtOnce",
-             check_leaving_asks_and_a_lost_connection_shows_at_once),
-            ("Hosting.UnderASubPathThroughAProxy", check_under_a_sub_path_through_a_proxy),
-            ("Hosting.TheServiceServesThePageWell", check_the_service_serves_the_page_well),
-        ]:
+        for name, check in CHECKS:
             checks.run(name, lambda check=check: check(context))
     finally:
         if "service" in context:

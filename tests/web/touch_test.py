@@ -185,6 +185,17 @@ def check_the_keys_button_on_a_computer(server, references):
         page.close()
 
 
+# One line a check: its name and its function.
+CHECKS = [
+    ("Touch.KeypadAndPictureFitThePhoneEitherWay",
+     check_keypad_and_picture_fit_the_phone),
+    ("Touch.TapsAlonePlayAWholeSoloGame", check_taps_alone_play_a_solo_game),
+    ("Touch.APhonesKeyboardTypesThroughTheTextField",
+     check_a_phones_keyboard_types_through_the_text_field),
+    ("Touch.TheKeysButtonOnAComputer", check_the_keys_button_on_a_computer),
+]
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -195,14 +206,7 @@ def main():
         subprocess.run([tool, references], check=True, stdout=subprocess.DEVNULL)
         server = devtools.StaticServer(site)
         try:
-            for name, check in [
-                ("Touch.KeypadAndPictureFitThePhoneEitherWay",
-                 check_keypad_and_picture_fit_the_phone),
-                ("Touch.TapsAlonePlayAWholeSoloGame", check_taps_alone_play_a_solo_game),
-                ("Touch.APhonesKeyboardTypesThroughTheTextField",
-                 check_a_phones_keyboard_types_through_the_text_field),
-                ("Touch.TheKeysButtonOnAComputer", check_the_keys_button_on_a_computer),
-            ]:
+            for name, check in CHECKS:
                 checks.run(name, lambda check=check: check(server, references))
         finally:
             server.close()
