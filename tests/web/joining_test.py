@@ -134,8 +134,7 @@ def check_a_link_joins_a_waiting_page(context):
             assert time.monotonic() < deadline, f"no battle screen; the caller's lines: {lines}"
             time.sleep(0.05)
         grouped = re.sub(r"(\d{4})(?=\d)", r"\1 ", number)
-        assert f"calling {grouped} for you, as the link asks; any key takes over" in lines or \
-            any(line.startswith("calling") for line in lines), lines
+        assert f"calling {grouped} for you, as the link asks; any key takes over" in lines, lines
         assert caller.state()["program"] == "VESKLINK"
         assert caller.browser.evaluate("veskaronTest.state().inCall") is True
     finally:
@@ -170,6 +169,31 @@ def check_a_wrong_number_says_why_beside_the_picture(context):
             "(document.getElementById('vesk-reason'))", what="the reason")
         assert reason == "this link names no number to call", reason
         assert page.state()["program"] == "VESKARON" and page.state()["keysTaken"] == 0
+    finally:
+        page.close()
+
+
+def check_a_key_of_the_players_takes_over(context):
+    """A key of the player's own while the link's keys are typed ends them: no call is made,
+    and the line no longer says the page calls."""
+    service = context["service"]
+    page = Page(service, path="index.html#call=13572468", at_prompt=False)
+    try:
+        page.browser.wait_for("veskaronTest.state().program === 'VESKLINK'",
+                              what="the link's first key")
+        # A key that no prompt of the call takes for an answer, nor ends the program with.
+        page.browser.type_character("x")
+        # Nothing more is typed, so no call is made, whatever prompt the key met: waited out for
+        # longer than the rest of the link's keys would take.
+        lines = set()
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            lines.add(page.state()["line"])
+            time.sleep(0.05)
+        dialled = [line for line in lines if line.endswith("...") or line == "no such number"]
+        assert not dialled, lines
+        assert "as the link asks" not in page.state()["line"], page.state()["line"]
+        assert page.browser.evaluate("document.getElementById('vesk-reason').hidden")
     finally:
         page.close()
 
@@ -441,6 +465,7 @@ CHECKS = [
     ("Join.ALinkJoinsAWaitingPageWithNoKeyPressed", check_a_link_joins_a_waiting_page),
     ("Join.AWrongNumberSaysWhyBesideThePicture",
      check_a_wrong_number_says_why_beside_the_picture),
+    ("Join.AKeyOfThePlayersTakesOver", check_a_key_of_the_players_takes_over),
     ("Join.AHiddenWaitingPageAnswersAtOnce", check_a_hidden_waiting_page_answers_at_once),
     ("Join.LeavingAsksAndALostConnectionShowsAtOnce",
      check_leaving_asks_and_a_lost_connection_shows_at_once),
