@@ -87,12 +87,14 @@ class KeyTranslator {
 
  private:
   enum class TypedText {
-    keep,          // the press types its text as usual
-    drop,          // the press gave its own key text; what it types is for nobody
-    alt_if_plain,  // Right Alt: Alt when the press types the key's own character, else AltGr
+    keep,            // the press types its text as usual
+    drop,            // the press gave its own key text; what it types is for nobody
+    alt_if_plain,    // Right Alt: Alt when the press types the key's own character, else AltGr
+    digit_of_place,  // the number row: its digit when the press types no digit
   };
   TypedText typed_ = TypedText::keep;
   char32_t plain_character_ = 0;
+  char place_ = 0;
   std::string alt_text_;
 };
 

@@ -234,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"AltEscapeIsEscape", named(NamedKey::escape, left_alt()), std::nullopt, {"\x1b"}},
         // The number row gives digits by place where the layout puts no digit on the key.
         PressCase{"AzertyOneKeyGivesOne", key_at('1', U'&'), "&", {"1"}},
+        // SDL reports the number row's keys as digits whatever the layout: the text tells.
+        PressCase{"AzertyOneKeyReportedAsADigitGivesOne", key_at('1'), "&", {"1"}},
+        PressCase{"DigitRowKeyTypingNothingGivesNothing", key_at('3', U'"'), std::nullopt, {}},
         PressCase{"AzertyTwoKeyGivesTwoNotItsAccent", key_at('2', U'\u00e9'), "\xC3\xA9", {"2"}},
         PressCase{"AzertyZeroKeyGivesZero", key_at('0', U'\u00e0'), "\xC3\xA0", {"0"}},
         PressCase{"ShiftedAzertyOneKeyTypesItsOne", key_at('1', U'&', shift()), "1", {"1"}},
@@ -276,11 +279,11 @@ TEST(KeyMapping, AltCodesCoverTheLetterRowsAndTheDigitRow) {
   EXPECT_EQ(alt_key_text('-'), std::nullopt);
 }
 
-TEST(KeyMapping, DigitRowKeyDropsOnlyItsOwnText) {
-  // Given AZERTY's "1" key, which gave its digit
+TEST(KeyMapping, DigitRowKeyChangesOnlyItsOwnText) {
+  // Given AZERTY's "1" key, whose "&" gives its digit
   KeyTranslator translator;
-  EXPECT_EQ(translator.key_down(key_at('1', U'&')), (std::vector<std::string>{"1"}));
-  EXPECT_TRUE(translator.text_typed("&").empty());
+  EXPECT_TRUE(translator.key_down(key_at('1', U'&')).empty());
+  EXPECT_EQ(translator.text_typed("&"), (std::vector<std::string>{"1"}));
   // When the next key is a letter of the same layout
   EXPECT_TRUE(translator.key_down(key_at('q', U'a')).empty());
   // Then it types its own letter again

@@ -33,11 +33,15 @@ struct SdlKeyCase {
 };
 
 // SDL reports a key by the layout's character (its key code) and by its place (its scan
-// code); the desktop then gives the same key texts as the page, AZERTY's number row included.
+// code, except on the number row, which it always reports as digits); the desktop then gives
+// the same key texts as the page, AZERTY's number row included.
 TEST(SdlKeys, GiveDigitsOnTheNumberRowAndLettersByLabel) {
   const SdlKeyCase cases[] = {
       {"a US digit", '1', kScanCode1, 0, "1", {"1"}},
       {"AZERTY's 1 key", '&', kScanCode1, 0, "&", {"1"}},
+      // SDL gives the number row's keys their digits' key codes on every layout; the text
+      // they type is the layout's.
+      {"AZERTY's 3 key as SDL reports it", '3', kScanCode1 + 2, 0, "\"", {"3"}},
       {"AZERTY's 2 key", 0xE9, kScanCode2, 0, "\xC3\xA9", {"2"}},
       {"AZERTY's 0 key", 0xE0, kScanCode0, 0, "\xC3\xA0", {"0"}},
       {"AZERTY's 1 key with Shift", '&', kScanCode1, kLeftShift, "1", {"1"}},
