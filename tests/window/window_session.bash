@@ -36,6 +36,8 @@ start_virtual_display() {
 
 stop_virtual_display() {
   if [ -n "${program_pid:-}" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  # The holders of held ports (held_ports.bash) last until they are told.
+  if [ -n "${held_port_pids[*]:-}" ]; then kill "${held_port_pids[@]}" 2>/dev/null || true; fi
   kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
