@@ -112,8 +112,9 @@ class ServiceUnderTest {
 };
 
 // The side of a call a program takes: a plain TCP connection carrying lines, then bytes. Its
-// own io_context, unless it is given one to share (one descriptor less per client, for tests
-// with hundreds of them; clients that share one are used from one thread).
+// own io_context, unless it is given one to share (an io_context holds descriptors of its own,
+// too many for a test with hundreds of clients; clients that share one are used from one
+// thread).
 class TcpClient {
  public:
   TcpClient(int port, const std::string& host = "127.0.0.1")
