@@ -11,11 +11,18 @@
 # (window, browser and fuzz are given where those tests are added.) A file's labels go to every
 # test suite it defines; each set of labels is one discovery of the binary's tests, filtered to
 # those suites, and the rest is one more. Every test has a CTest timeout, so that a hang ends as
-# a failure that says so.
+# a failure that says so (a minute; five under the sanitizers, below).
 
 include(GoogleTest)
 
-set(VESK_TEST_TIMEOUT_SECONDS 60)
+# A minute for any test of an optimised build, under load; the sanitizers' builds (unoptimised,
+# every access checked) run the same tests up to forty times slower: LinkSilentPeer's two hours of
+# virtual time per read point take 0.6 s in the default build and 48 s under AddressSanitizer.
+if(VESK_SANITIZE OR VESK_THREAD_SANITIZE)
+  set(VESK_TEST_TIMEOUT_SECONDS 300)
+else()
+  set(VESK_TEST_TIMEOUT_SECONDS 60)
+endif()
 
 set(VESK_SOCKET_SIGNS
   "#include <(sys/socket|netinet/[a-z]+|arpa/inet)\\.h>|boost/asio/ip/tcp\\.hpp|link/transport/(tcp_network|port_settings)\\.h")
