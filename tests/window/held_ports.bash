@@ -12,7 +12,7 @@ hold_port() {
   local name=$1 file="$work/held-port-$1" tries
   python3 "$here/hold_port.py" "$file" &
   held_port_pids+=($!)
-  for tries in $(seq 100); do
+  for tries in $(seq $((100 * window_patience))); do
     [ -s "$file" ] && break
     sleep 0.1
   done

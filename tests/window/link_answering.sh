@@ -146,7 +146,7 @@ with open(report, "w") as out:
     out.write("%s %r\n" % (state, received))
 EOF
 far_pid=$!
-for tries in $(seq 50); do
+for tries in $(seq $((50 * window_patience))); do
   [ -s "$work/far_side.ready" ] && break
   sleep 0.1
 done
@@ -168,7 +168,7 @@ for key in 1 2 7 period 0 period 0 period 1 colon $(echo "$far_port" | sed 's/./
   keys_to dialler "$key"
 done
 xdotool key --window "${side_window[dialler]}" Return Escape
-for tries in $(seq 100); do
+for tries in $(seq $((100 * window_patience))); do
   [ -s "$work/far_side" ] && break
   sleep 0.1
 done

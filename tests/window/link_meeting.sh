@@ -45,7 +45,7 @@ binds=(--bind 127.0.0.1)
 [ "$ipv6" = yes ] && binds+=(--bind ::1)
 "$bin/veskaron-meet" --port "$port" "${binds[@]}" 2>"$work/meet.err" &
 meet_pid=$!
-for tries in $(seq 50); do
+for tries in $(seq $((50 * window_patience))); do
   [ "$(grep -c 'listening on' "$work/meet.err" 2>/dev/null)" -ge $((${#binds[@]} / 2)) ] && break
   sleep 0.1
 done
