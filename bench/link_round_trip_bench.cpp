@@ -45,7 +45,8 @@ bool pump_until_read(Modem& side, Modem& other, const std::string& text) {
 }
 
 void link_shot_round_trip(benchmark::State& state) {
-  const int port = testing::free_loopback_port();
+  const testing::PortReservation reserved;
+  const int port = reserved.port();
   Modem answerer(port);
   Modem caller(port);
   answerer.port->write("ATE0S0=1\r");

@@ -1,11 +1,7 @@
 // Two built-in modems meeting through the real veskaron-meet over loopback TCP: one registers
 // and is given a number, the other dials it, and the call carries the program's bytes both
 // ways; an unknown number, and the service stopping in a call.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -18,8 +14,10 @@
 #include <vector>
 
 #include "link/transport/built_in_modem_port.h"
+#include "link/transport/tcp_network.h"
 #include "tests/support/loopback_tcp.h"
 #include "tests/support/meeting_service_process.h"
+#include "tests/support/table_resolver.h"
 
 namespace vesk {
 namespace {
@@ -28,27 +26,18 @@ const std::string kOk = "\r\nOK\r\n";
 const std::string kRing = "\r\nRING\r\n";
 const std::string kConnect = "\r\nCONNECT\r\n";
 const std::string kNoCarrier = "\r\nNO CARRIER\r\n";
-constexpr auto kWaitLimit = std::chrono::seconds(5);
-
-bool ipv6_loopback_available() {
-  const int socket = ::socket(AF_INET6, SOCK_STREAM, 0);
-  if (socket < 0) {
-    return false;
-  }
-  sockaddr_in6 address{};
-  address.sin6_family = AF_INET6;
-  address.sin6_addr = in6addr_loopback;
-  const bool bound =
-      ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(socket);
-  return bound;
-}
+// Only a fault should reach it: under a busy machine's load a call can take seconds.
+constexpr auto kWaitLimit = std::chrono::seconds(20);
+// The service's name as the modems look it up, through their own table, never a name server.
+constexpr const char* kServiceName = "meeting-service.test";
 
 // One modem port that meets through the service, and everything the program read from it.
 struct Side {
   Side(const std::string& service_host, int service_port)
       : port(make_built_in_modem_port(testing::steady_port_clock(), 0,
+                                      std::make_unique<TcpNetwork>(names.lookup()),
                                       DialAddress{service_host, service_port})) {}
+  testing::TableResolver names{{{kServiceName, "127.0.0.1"}}};
   std::unique_ptr<LinkPort> port;
   std::string read;
 };
@@ -97,7 +86,8 @@ void PrintTo(const Reach& reach, std::ostream* out) {
 class MeetingLoopback : public ::testing::TestWithParam<Reach> {
  protected:
   void SetUp() override {
-    if (std::string(GetParam().bind).find(':') != std::string::npos && !ipv6_loopback_available()) {
+    if (std::string(GetParam().bind).find(':') != std::string::npos &&
+        !testing::ipv6_loopback_available()) {
       GTEST_SKIP() << "no IPv6 loopback on this machine";
     }
     service = std::make_unique<testing::MeetingServiceProcess>(
@@ -202,15 +192,17 @@ TEST_P(MeetingLoopback, ServiceStoppingInACallDropsBothCarriers) {
 
 INSTANTIATE_TEST_SUITE_P(MeetingLoopback, MeetingLoopback,
                          ::testing::Values(Reach{"Ipv4", "127.0.0.1", "127.0.0.1"},
-                                           Reach{"HostName", "127.0.0.1", "localhost"},
+                                           Reach{"HostName", "127.0.0.1", kServiceName},
                                            Reach{"Ipv6", "::1", "::1"}),
                          [](const ::testing::TestParamInfo<Reach>& param_info) {
                            return param_info.param.name;
                          });
 
 TEST(MeetingLoopbackSetUp, ServiceNobodyRunsIsAnErrorForTheRingCountAndNoCarrierForADial) {
-  const int port = testing::free_loopback_port();
-  Side side("127.0.0.1", port);
+  // A port held where nobody listens: every connection to it is refused.
+  const testing::PortReservation nobody;
+  ASSERT_NE(nobody.port(), 0) << nobody.error();
+  Side side("127.0.0.1", nobody.port());
   side.port->write("ATE0S0=1\r");
   ASSERT_TRUE(pump_until([&] { return side.read.ends_with("\r\nERROR\r\n"); }, {&side}))
       << side.read;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -22,6 +21,7 @@
 #include "link/transport/input_queue.h"
 #include "link/transport/tcp_network.h"
 #include "tests/support/loopback_tcp.h"
+#include "tests/support/table_resolver.h"
 
 namespace vesk {
 namespace {
@@ -31,26 +31,16 @@ const std::string kError = "\r\nERROR\r\n";
 const std::string kRing = "\r\nRING\r\n";
 const std::string kConnect = "\r\nCONNECT\r\n";
 const std::string kNoCarrier = "\r\nNO CARRIER\r\n";
-constexpr double kWaitLimitMs = 5000;
-
-bool ipv6_loopback_available() {
-  const int socket = ::socket(AF_INET6, SOCK_STREAM, 0);
-  if (socket < 0) {
-    return false;
-  }
-  sockaddr_in6 address{};
-  address.sin6_family = AF_INET6;
-  address.sin6_addr = in6addr_loopback;
-  const bool bound =
-      ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(socket);
-  return bound;
-}
+// Only a fault should reach it: under a busy machine's load a call can take seconds.
+constexpr double kWaitLimitMs = 20000;
 
 // One modem port and everything the program has read from it.
 struct Side {
   explicit Side(int listen_port)
       : port(make_built_in_modem_port(testing::steady_port_clock(), listen_port)) {}
+  Side(int listen_port, std::unique_ptr<ModemNetwork> network)
+      : port(make_built_in_modem_port(testing::steady_port_clock(), listen_port,
+                                      std::move(network))) {}
   std::unique_ptr<LinkPort> port;
   std::string read;
 };
@@ -78,12 +68,17 @@ bool has(const Side& side, const std::string& text) {
 
 class TcpModemTest : public ::testing::Test {
  protected:
-  int listen_port = testing::free_loopback_port();
+  // The answering port is held for the whole test: the modem closes it during a call and
+  // listens on it again afterwards, and nobody else may take it in between.
+  testing::PortReservation reserved;
+  int listen_port = reserved.port();
+  // The dialling side's names: the answerer's, at the loopback address.
+  testing::TableResolver names{{{"answerer.test", "127.0.0.1"}}};
   Side answering{listen_port};
-  Side dialling{0};
+  Side dialling{0, std::make_unique<TcpNetwork>(names.lookup())};
 
   void SetUp() override {
-    ASSERT_NE(listen_port, 0);
+    ASSERT_NE(listen_port, 0) << reserved.error();
     answering.port->write("ATE0S0=1\r");
     dialling.port->write("ATE0\r");
     ASSERT_TRUE(pump_until([&] { return has(answering, kOk) && has(dialling, kOk); },
@@ -123,7 +118,7 @@ TEST_F(TcpModemTest, CallOverIpv4LoopbackCarriesLinesBothWaysInOrder) {
 }
 
 TEST_F(TcpModemTest, CallOverIpv6LoopbackReachesTheSameListener) {
-  if (!ipv6_loopback_available()) {
+  if (!testing::ipv6_loopback_available()) {
     GTEST_SKIP() << "no IPv6 loopback on this machine";
   }
   call("[::1]:" + std::to_string(listen_port));
@@ -131,8 +126,9 @@ TEST_F(TcpModemTest, CallOverIpv6LoopbackReachesTheSameListener) {
 }
 
 TEST_F(TcpModemTest, HostNameIsLookedUpAndCalled) {
-  call("localhost:" + std::to_string(listen_port));
+  call("answerer.test:" + std::to_string(listen_port));
   exchange_lines();
+  EXPECT_EQ(names.asked(), std::vector<std::string>{"answerer.test"});
 }
 
 TEST_F(TcpModemTest, BytesReachTheOtherProgramNoFasterThanTheLine) {
@@ -166,6 +162,7 @@ TEST_F(TcpModemTest, OtherSideHangingUpDropsTheCarrierAfterItsLastBytes) {
 }
 
 TEST_F(TcpModemTest, SecondCallerIsRefusedDuringACall) {
+  // The port is the reservation's alone during the call, which refuses callers.
   call("127.0.0.1:" + std::to_string(listen_port));
   Side third{0};
   third.port->write("ATE0DT127.0.0.1:" + std::to_string(listen_port) + "\r");
@@ -176,22 +173,55 @@ TEST_F(TcpModemTest, SecondCallerIsRefusedDuringACall) {
 }
 
 TEST_F(TcpModemTest, CallToAPortNobodyListensOnGivesNoCarrier) {
-  dialling.port->write("ATDT127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "\r");
+  const testing::PortReservation nobody;
+  ASSERT_NE(nobody.port(), 0) << nobody.error();
+  dialling.port->write("ATDT127.0.0.1:" + std::to_string(nobody.port()) + "\r");
   ASSERT_TRUE(pump_until([&] { return has(dialling, kNoCarrier); }, {&dialling})) << dialling.read;
   EXPECT_EQ(dialling.read, kNoCarrier);
 }
 
-TEST(TcpModem, NameLookupAbandonedByAKeyLeavesNothingBehind) {
-  // However fast the lookup ends, the program hears one "NO CARRIER" and goes on at once.
-  auto side = std::make_unique<Side>(0);
-  side->port->write("ATE0\rATDT nowhere.invalid\r");
+// Whether the name's lookup has ended before the key that abandons the call reaches the modem.
+struct LookupTiming {
+  const char* name;
+  bool ended_before_the_key;
+};
+
+class TcpModemAbandonedLookup : public ::testing::TestWithParam<LookupTiming> {};
+
+TEST_P(TcpModemAbandonedLookup, AKeyAbandonsItAndLeavesNothingBehind) {
+  // Given a dial to a name nobody knows, its lookup still running or already failed
+  testing::TableResolver names;
+  if (!GetParam().ended_before_the_key) {
+    names.hold();
+  }
+  auto side = std::make_unique<Side>(0, std::make_unique<TcpNetwork>(names.lookup()));
+  side->port->write("ATE0\rATDT nowhere.test\r");
+  ASSERT_TRUE(pump_until([&] { return !names.asked().empty(); }, {side.get()})) << side->read;
+  if (GetParam().ended_before_the_key) {
+    ASSERT_TRUE(names.wait_until_finished(1));
+  }
+
+  // When a key comes, then the program's next command
   side->port->write("x");
   ASSERT_TRUE(pump_until([&] { return has(*side, kNoCarrier); }, {side.get()})) << side->read;
   side->port->write("\b\rAT\r");
   ASSERT_TRUE(pump_until([&] { return side->read.ends_with(kOk); }, {side.get()})) << side->read;
+
+  // Then the program heard one "NO CARRIER" and went on at once; a lookup that ends after the
+  // modem has gone finishes on its own.
   EXPECT_EQ(side->read, "ATE0\r" + kOk + kNoCarrier + kOk);
+  EXPECT_EQ(names.asked(), std::vector<std::string>{"nowhere.test"});
   side.reset();
+  names.release();
+  EXPECT_TRUE(names.wait_until_finished(1));
 }
+
+INSTANTIATE_TEST_SUITE_P(TcpModem, TcpModemAbandonedLookup,
+                         ::testing::Values(LookupTiming{"StillRunning", false},
+                                           LookupTiming{"AlreadyFailed", true}),
+                         [](const ::testing::TestParamInfo<LookupTiming>& timing) {
+                           return timing.param.name;
+                         });
 
 TEST(TcpModem, LocalAddressesAreTheMachinesOwnWithoutLoopbackOrLinkLocal) {
   TcpNetwork network;
@@ -216,16 +246,18 @@ TEST(TcpModem, LocalAddressesAreTheMachinesOwnWithoutLoopbackOrLinkLocal) {
 }
 
 TEST(TcpModem, PortInUseMakesTheRingCountAnError) {
-  const int taken = testing::free_loopback_port();
-  ASSERT_NE(taken, 0);
-  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  // Given a port another program listens on, on every IPv4 address; the kernel chose it
+  const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_ANY);
-  address.sin_port = htons(static_cast<std::uint16_t>(taken));
+  socklen_t length = sizeof address;
   ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(holder, 1), 0);
+  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int taken = ntohs(address.sin_port);
 
+  // Then the modem cannot answer calls there
   Side side{taken};
   side.port->write("ATE0S0=1\r");
   EXPECT_TRUE(pump_until([&] { return has(side, kError); }, {&side})) << side.read;
@@ -274,12 +306,14 @@ int socket_option(int descriptor, int level, int option) {
 
 TEST(TcpModem, ConnectionsBothWaysProbeAPeerSilentForAMinute) {
   // Given a call made and taken over loopback
-  const int port = testing::free_loopback_port();
+  const testing::PortReservation reserved;
+  const int port = reserved.port();
+  ASSERT_NE(port, 0) << reserved.error();
   TcpNetwork network;
   ListenResult listening = network.listen(port);
   ASSERT_NE(listening.listener, nullptr) << listening.reason;
   auto call = network.call("127.0.0.1", port);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (call->poll() == CallProgress::pending && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -1,5 +1,8 @@
 # Turns a gzip-compressed PSF console font into a C++ byte array of the unpacked font, so that
 # the programs need no decompressor. Arguments: -DGZIP= -DINPUT= -DOUTPUT=
+# Its folder first: Ninja makes the folders of a command's outputs, Makefiles do not.
+get_filename_component(folder ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${folder})
 execute_process(COMMAND ${GZIP} -dc ${INPUT} OUTPUT_FILE ${OUTPUT}.psf RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot unpack the console font ${INPUT}")

@@ -33,6 +33,8 @@ inline constexpr std::size_t kWebSocketBacklogLimit = 16 * 1024;
 // The meeting service of the page's own origin, as the modem names it (in the title too:
 // "getting a number from this page's server..."). Dial strings lose their blanks, so none can
 // name it; the port is the service's usual one, which the modem leaves out of such texts.
+// Inline, so one object for the whole program, made before main.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 inline const DialAddress kPageServiceAddress{"this page's server", kDefaultMeetingPort};
 
 // Opens a socket to the page's own origin; nothing when the page cannot open one at all.

@@ -15,7 +15,8 @@ EM_JS(void, show_frame, (const std::uint8_t* rgba, int width, int height), {
   window.firstFrameMs = performance.now();
 });
 
-int main() {
+// A failed allocation ends the page, as it would any page.
+int main() {  // NOLINT(bugprone-exception-escape)
   constexpr int kWidth = 320;
   constexpr int kHeight = 200;
   std::vector<std::uint8_t> rgba(kWidth * kHeight * 4, 255);

@@ -179,7 +179,7 @@ struct Resolution {
 
 class TcpCall : public OutgoingCall {
  public:
-  TcpCall(const std::string& host, int port) {
+  TcpCall(const std::string& host, int port, const NameLookup& lookup) {
     const std::string service = std::to_string(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -193,7 +193,7 @@ class TcpCall : public OutgoingCall {
     }
     resolution_ = std::make_shared<Resolution>();
     try {
-      resolver_ = std::thread(resolve, resolution_, host, service);
+      resolver_ = std::thread(resolve, resolution_, lookup, host, service);
     } catch (const std::system_error&) {
       fail(CallFailure::no_such_host);  // no thread to look the name up on
     }
@@ -260,14 +260,15 @@ class TcpCall : public OutgoingCall {
   CallFailure failure() const override { return failure_; }
 
  private:
-  static void resolve(const std::shared_ptr<Resolution>& resolution, const std::string& host,
-                      const std::string& service) {
+  // The lookup is the thread's own copy: an abandoned call's thread outlives the network.
+  static void resolve(const std::shared_ptr<Resolution>& resolution, const NameLookup& lookup,
+                      const std::string& host, const std::string& service) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    const int error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    const int error = lookup(host, service, hints, found);
     const std::lock_guard<std::mutex> hold(resolution->lock);
     resolution->error = error;
     resolution->addresses.reset(error == 0 ? found : nullptr);
@@ -366,10 +367,19 @@ int open_listener(int family, int port, Socket& opened) {
   return 0;
 }
 
+int system_lookup(const std::string& host, const std::string& service, const addrinfo& hints,
+                  addrinfo*& found) {
+  return ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+}
+
 }  // namespace
 
+TcpNetwork::TcpNetwork() : lookup_(system_lookup) {}
+
+TcpNetwork::TcpNetwork(NameLookup lookup) : lookup_(std::move(lookup)) {}
+
 std::unique_ptr<OutgoingCall> TcpNetwork::call(const std::string& host, int port) {
-  return std::make_unique<TcpCall>(host, port);
+  return std::make_unique<TcpCall>(host, port, lookup_);
 }
 
 ListenResult TcpNetwork::listen(int port) {

@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vesk::TextCell& cell = machine.screen.cells()[index];
     const int echo_index = index - echo_start;
     const bool echoed = echo_index >= 0 && static_cast<std::size_t>(echo_index) < shown.size();
-    VESK_FUZZ_CHECK(cell.character == (echoed ? shown[echo_index] : ' '));
+    // As bytes: a char of the text above 127 is negative, the cell's is not.
+    VESK_FUZZ_CHECK(cell.character == static_cast<std::uint8_t>(echoed ? shown[echo_index] : ' '));
     if (echoed) {
       VESK_FUZZ_CHECK(cell.foreground == vesk::kWhite && cell.background == 0);
     }

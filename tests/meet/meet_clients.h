@@ -1,11 +1,9 @@
 #pragma once
 // For the meeting service's tests over real loopback sockets: the service in-process on its own
-// thread and a free port, with its log kept; and blocking clients over TCP and WebSocket whose
-// every read gives up after a few seconds, so that a fault fails a test instead of hanging it.
+// thread and a port held for it, with its log kept; and clients over TCP and WebSocket that
+// block the test as it speaks to the service, each wait with a deadline (deadline.h).
 
-#include <sys/socket.h>
-#include <sys/time.h>
-
+#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -26,16 +24,18 @@
 
 #include "meet/meeting_service.h"
 #include "meet/service_options.h"
+#include "tests/meet/deadline.h"
+#include "tests/support/port_reservation.h"
 
 namespace vesk::meet::testing {
 
-inline constexpr std::chrono::seconds kReadLimit{5};
-
-// The service on a thread of its own, listening on the loopback addresses.
+// The service on a thread of its own, listening on the loopback addresses, on a port held for
+// the test: the service binds two addresses on one port, and a port the kernel chose for the
+// first might be another socket's on the second.
 class ServiceUnderTest {
  public:
   explicit ServiceUnderTest(ServiceOptions options = {}) {
-    options.port = 0;
+    options.port = reserved_.port();
     if (options.bind_addresses.empty()) {
       options.bind_addresses = {"127.0.0.1", "::1"};
     }
@@ -45,10 +45,15 @@ class ServiceUnderTest {
       changed_.notify_all();
     });
     std::string error;
-    started_ = service_->start(error);
-    error_ = error;
+    started_ = reserved_.port() != 0 && service_->start(error);
+    error_ = reserved_.port() == 0 ? std::string("no port: ") + reserved_.error() : error;
     if (started_) {
-      thread_ = std::thread([this] { io_.run(); });
+      thread_ = std::thread([this] {
+        io_.run();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ran_dry_ = true;
+        changed_.notify_all();
+      });
     }
   }
   ~ServiceUnderTest() { stop(); }
@@ -57,11 +62,20 @@ class ServiceUnderTest {
   const std::string& error() const { return error_; }
   int port() const { return service_->port(); }
 
+  // Stops the service, which closes everything it has open, so that its io_context runs dry.
   void stop() {
-    if (thread_.joinable()) {
-      boost::asio::post(io_, [this] { service_->stop(); });
-      thread_.join();
+    if (!thread_.joinable()) {
+      return;
     }
+    boost::asio::post(io_, [this] { service_->stop(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, kReadLimit, [this] { return ran_dry_; })) {
+      ADD_FAILURE() << "the service still had work " << kReadLimit.count()
+                    << " s after it was stopped";
+      io_.stop();
+    }
+    lock.unlock();
+    thread_.join();
   }
 
   std::vector<std::string> log() const {
@@ -85,9 +99,11 @@ class ServiceUnderTest {
   }
 
  private:
+  vesk::testing::PortReservation reserved_;
   boost::asio::io_context io_;
   std::unique_ptr<MeetingService> service_;
   std::thread thread_;
+  bool ran_dry_ = false;
   bool started_ = false;
   std::string error_;
   mutable std::mutex mutex_;
@@ -95,35 +111,40 @@ class ServiceUnderTest {
   std::vector<std::string> log_;
 };
 
-inline void limit_reads(boost::asio::ip::tcp::socket& socket, std::chrono::milliseconds limit) {
-  timeval time{};
-  time.tv_sec = static_cast<time_t>(limit.count() / 1000);
-  time.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
-  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &time, sizeof time);
-  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &time, sizeof time);
-}
-
-// The side of a call a program takes: a plain TCP connection carrying lines, then bytes.
+// The side of a call a program takes: a plain TCP connection carrying lines, then bytes. Its
+// own io_context, unless it is given one to share (an io_context holds descriptors of its own,
+// too many for a test with hundreds of clients; clients that share one are used from one
+// thread).
 class TcpClient {
  public:
-  TcpClient(int port, const std::string& host = "127.0.0.1") : socket_(io_) {
+  TcpClient(int port, const std::string& host = "127.0.0.1")
+      : TcpClient(std::make_shared<boost::asio::io_context>(), port, host) {}
+  TcpClient(std::shared_ptr<boost::asio::io_context> io, int port,
+            const std::string& host = "127.0.0.1")
+      : io_(std::move(io)), socket_(*io_) {
     const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address(host),
                                                   static_cast<unsigned short>(port));
-    socket_.connect(endpoint);
-    limit_reads(socket_, kReadLimit);
+    connected_ =
+        !wait("a connection to " + host + " port " + std::to_string(port), [&](auto handler) {
+           socket_.async_connect(endpoint, handler);
+         }).error;
   }
 
+  bool connected() const { return connected_; }
   void send(const std::string& bytes) {
-    boost::system::error_code error;
-    boost::asio::write(socket_, boost::asio::buffer(bytes), error);
+    wait("the service to take " + std::to_string(bytes.size()) + " bytes", [&](auto handler) {
+      boost::asio::async_write(socket_, boost::asio::buffer(bytes), handler);
+    });
   }
-  // The next line without its LF; empty if the connection closed or nothing came in time.
+  // The next line without its LF; empty if the connection closed before one came.
   std::string read_line() {
     std::string line;
     for (;;) {
       char byte = 0;
-      boost::system::error_code error;
-      if (socket_.read_some(boost::asio::buffer(&byte, 1), error) != 1 || error) {
+      const Completion read = wait(
+          "a line from the service (so far '" + line + "')",
+          [&](auto handler) { socket_.async_read_some(boost::asio::buffer(&byte, 1), handler); });
+      if (read.error || read.transferred != 1) {
         return line.empty() ? std::string() : line + "<cut>";
       }
       if (byte == '\n') {
@@ -132,30 +153,50 @@ class TcpClient {
       line += byte;
     }
   }
-  // Exactly `count` bytes, or fewer when the connection closed or they did not come in time.
+  // Exactly `count` bytes, or fewer when the connection closed first. The deadline is for each
+  // piece, so that a transfer the service paces may take longer in all.
   std::string read_bytes(std::size_t count) {
     std::string bytes(count, '\0');
-    boost::system::error_code error;
-    const std::size_t got = boost::asio::read(socket_, boost::asio::buffer(bytes), error);
+    std::size_t got = 0;
+    while (got < count) {
+      const Completion read = wait(
+          std::to_string(count - got) + " more of " + std::to_string(count) +
+              " bytes from the service",
+          [&](auto handler) {
+            socket_.async_read_some(boost::asio::buffer(bytes.data() + got, count - got), handler);
+          });
+      got += read.transferred;
+      if (read.error) {
+        break;
+      }
+    }
     bytes.resize(got);
     return bytes;
   }
-  // Whether the service closed the connection (an end of stream or a reset) within the limit.
+  // Whether the service closed the connection (an end of stream or a reset).
   bool closed_by_service() {
     char byte = 0;
-    boost::system::error_code error;
-    socket_.read_some(boost::asio::buffer(&byte, 1), error);
-    return error == boost::asio::error::eof || error == boost::asio::error::connection_reset;
+    const Completion read = wait("the service to close the connection", [&](auto handler) {
+      socket_.async_read_some(boost::asio::buffer(&byte, 1), handler);
+    });
+    return read.error == boost::asio::error::eof ||
+           read.error == boost::asio::error::connection_reset;
   }
   void close() {
     boost::system::error_code ignored;
     socket_.close(ignored);
   }
   boost::asio::ip::tcp::socket& socket() { return socket_; }
+  // Runs an operation of the test's own on this client's socket, with the deadline.
+  template <typename Start>
+  Completion wait(const std::string& what, Start start) {
+    return complete_in_time(*io_, socket_, what, start);
+  }
 
  private:
-  boost::asio::io_context io_;
+  std::shared_ptr<boost::asio::io_context> io_;
   boost::asio::ip::tcp::socket socket_;
+  bool connected_ = false;
 };
 
 // The side of a call a browser takes: WebSocket, text messages for the request and replies,
@@ -167,31 +208,38 @@ class WebSocketClient {
       : stream_(io_) {
     const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address(host),
                                                   static_cast<unsigned short>(port));
-    stream_.next_layer().connect(endpoint);
-    limit_reads(stream_.next_layer(), kReadLimit);
+    handshake_error_ =
+        wait("a connection to " + host + " port " + std::to_string(port), [&](auto handler) {
+          stream_.next_layer().async_connect(endpoint, handler);
+        }).error;
+    if (handshake_error_) {
+      return;
+    }
     if (!forwarded_for.empty()) {
       stream_.set_option(boost::beast::websocket::stream_base::decorator(
           [forwarded_for](boost::beast::websocket::request_type& request) {
             request.set("X-Forwarded-For", forwarded_for);
           }));
     }
-    stream_.handshake(host, "/", handshake_error_);
+    handshake_error_ = wait("the WebSocket handshake", [&](auto handler) {
+                         stream_.async_handshake(host, "/", handler);
+                       }).error;
   }
 
   bool handshake_done() const { return !handshake_error_; }
   void send_text(const std::string& text) { write(text, true); }
   void send_binary(const std::string& bytes) { write(bytes, false); }
-  // The next message, or nothing when the connection closed or nothing came in time.
+  // The next message, or nothing when the connection closed.
   struct Message {
     bool text = false;
     std::string bytes;
   };
   std::optional<Message> read() {
     boost::beast::flat_buffer buffer;
-    boost::system::error_code error;
-    stream_.read(buffer, error);
-    if (error) {
-      last_error_ = error;
+    const Completion read = wait("a message from the service",
+                                 [&](auto handler) { stream_.async_read(buffer, handler); });
+    if (read.error) {
+      last_error_ = read.error;
       return std::nullopt;
     }
     return Message{stream_.got_text(), boost::beast::buffers_to_string(buffer.data())};
@@ -217,15 +265,20 @@ class WebSocketClient {
   // The close status the service sent, once a read failed because it closed.
   boost::beast::websocket::close_reason close_reason() const { return stream_.reason(); }
   void close() {
-    boost::system::error_code ignored;
-    stream_.close(boost::beast::websocket::close_code::normal, ignored);
+    wait("the WebSocket closing handshake", [&](auto handler) {
+      stream_.async_close(boost::beast::websocket::close_code::normal, handler);
+    });
   }
 
  private:
   void write(const std::string& bytes, bool text) {
     stream_.text(text);
-    boost::system::error_code error;
-    stream_.write(boost::asio::buffer(bytes), error);
+    wait("the service to take a message of " + std::to_string(bytes.size()) + " bytes",
+         [&](auto handler) { stream_.async_write(boost::asio::buffer(bytes), handler); });
+  }
+  template <typename Start>
+  Completion wait(const std::string& what, Start start) {
+    return complete_in_time(io_, stream_.next_layer(), what, start);
   }
 
   boost::asio::io_context io_;
@@ -251,6 +304,7 @@ class Side {
 class TcpSide : public Side {
  public:
   explicit TcpSide(int port, const std::string& host = "127.0.0.1") : client_(port, host) {}
+  TcpSide(std::shared_ptr<boost::asio::io_context> io, int port) : client_(std::move(io), port) {}
   std::string ask(const std::string& request) override {
     client_.send(request + "\n");
     return client_.read_line();

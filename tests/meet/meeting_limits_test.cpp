@@ -278,7 +278,8 @@ TEST(MeetingLimits, AFloodIsHeldBackByTheRateCapNotDroppedAndOtherCallsGoOn) {
   reader.join();
   const auto took = steady_clock::now() - began;
   // Then every byte arrives in order, and no sooner than the cap allows: a second's worth at
-  // once, then 2000 bytes a second.
+  // once, then 2000 bytes a second, 3 s in all. Only this least time is asserted, below the
+  // cap's own: a busy machine can make the flood later, never sooner.
   EXPECT_EQ(arrived, flood);
   EXPECT_GE(took, milliseconds(2500));
   EXPECT_GT(shots_meanwhile, 0);
@@ -310,7 +311,8 @@ TEST(MeetingLimits, ANumberScanIsSlowedThenLockedOutForThatAddressOnly) {
                                              "REFUSED unknown-number", "REFUSED unknown-number",
                                              "REFUSED scanning"};
   EXPECT_EQ(replies, expected);
-  // The third waited at least 100 ms, the fourth at least 200 ms.
+  // The third waited at least 100 ms, the fourth at least 200 ms: least times only, which load
+  // can lengthen but not shorten.
   EXPECT_GE(waited[2], milliseconds(100));
   EXPECT_GE(waited[3], milliseconds(200));
   // Locked out, even a number that exists is refused to that address...

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/meet/meet_clients.h"
+#include "tests/support/open_files_limit.h"
 
 namespace vesk::meet::testing {
 namespace {
@@ -143,15 +144,23 @@ TEST(MeetingService, AnswererLeavingFreesItsNumber) {
 }
 
 TEST(MeetingService, EveryLiveAnswererHasItsOwnSixDigitNumber) {
+  // Both ends of 300 connections in this process (the clients share one io_context), and room
+  // for the rest.
+  constexpr int kAnswerers = 300;
+  const std::string short_of_files = vesk::testing::raise_open_files_limit(2 * kAnswerers + 64);
+  if (!short_of_files.empty()) {
+    GTEST_SKIP() << short_of_files;
+  }
   ServiceOptions options;
   options.limits.max_connections_per_address = 400;
   ServiceUnderTest service(options);
+  const auto clients_io = std::make_shared<boost::asio::io_context>();
   std::vector<std::unique_ptr<TcpSide>> answerers;
   std::set<std::string> numbers;
   int next_in_order = 0;
   int previous = -1;
-  for (int index = 0; index < 300; ++index) {
-    answerers.push_back(std::make_unique<TcpSide>(service.port()));
+  for (int index = 0; index < kAnswerers; ++index) {
+    answerers.push_back(std::make_unique<TcpSide>(clients_io, service.port()));
     const std::string number = number_in(answerers.back()->ask("ANSWER"));
     ASSERT_TRUE(is_six_digits(number)) << number;
     numbers.insert(number);

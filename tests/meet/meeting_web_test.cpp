@@ -58,13 +58,15 @@ Reply fetch(int port, http::verb method, const std::string& target) {
   TcpClient client(port);
   http::request<http::empty_body> request(method, target, 11);
   request.set(http::field::host, "localhost");
-  boost::system::error_code error;
-  http::write(client.socket(), request, error);
+  client.wait("the service to take the request",
+              [&](auto handler) { http::async_write(client.socket(), request, handler); });
   boost::beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
   parser.skip(method == http::verb::head);
-  http::read(client.socket(), buffer, parser, error);
-  if (error) {
+  if (client
+          .wait("the reply to " + std::string(http::to_string(method)) + " " + target,
+                [&](auto handler) { http::async_read(client.socket(), buffer, parser, handler); })
+          .error) {
     return Reply{};
   }
   const auto& response = parser.get();

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """The page in a real headless Chromium, against headless runs of the desktop's code.
 
-Usage: browser_test.py SITE REFERENCE_TOOL
+Usage: browser_test.py SITE REFERENCE_TOOL [CHECK...]
+       browser_test.py --list
   SITE            the folder `cmake --install` of the web preset gives (served on loopback)
   REFERENCE_TOOL  build/default/bin/render_web_references, which writes the headless runs'
                   screens and tones
+  CHECK           only the checks named (every one of CHECKS unless told); --list names them
 
-Each check prints one line; the last line counts them ("N passed, N failed").
+Each check prints one line; the last line counts them ("N passed, N failed"). Without the
+page or Chromium it exits with 77, CTest's skip, unless CI is set. Each entry of CHECKS is a
+CTest test of that name (tests/web/browser_checks.cmake).
 """
 
 import io
@@ -99,6 +103,45 @@ CANVAS_IN_DEVICE_PIXELS = (
     " && c.height === Math.round(c.getBoundingClientRect().height * devicePixelRatio))"
     "(document.getElementById('vesk-screen'))"
 )
+
+SKIP = 77
+
+
+def chosen_checks(table, names):
+    """The entries of `table` that `names` name, all of them when it names none."""
+    known = dict(table)
+    unknown = [name for name in names if name not in known]
+    if unknown:
+        print(f"no such check: {' '.join(unknown)}; there are: {' '.join(known)}",
+              file=sys.stderr)
+        sys.exit(2)
+    return [(name, known[name]) for name in names] if names else list(table)
+
+
+def page_and_browser_or_skip(site):
+    """Returns when the installed page and Chromium are there; else says what is missing and
+    exits with CTest's skip code, or fails where CI is set (a CI machine never passes by
+    skipping)."""
+    missing = []
+    if not os.path.isfile(os.path.join(site, "index.html")):
+        missing.append(f"the page in {site} (cmake --build --preset web, then install it)")
+    try:
+        devtools.find_chromium()
+    except RuntimeError:
+        missing.append("chromium (tools/install-dependencies --for-tests)")
+    if not missing:
+        return
+    if os.environ.get("CI"):
+        print(f"FAILED: missing {'; '.join(missing)} (CI is set)")
+        sys.exit(1)
+    print(f"SKIPPED: missing {'; '.join(missing)}")
+    sys.exit(SKIP)
+
+
+def list_checks(table):
+    for name, _ in table:
+        print(name)
+    return 0
 
 
 class Checks:
@@ -458,29 +501,34 @@ def check_loading_figure_and_failures(server, references):
         broken.close()
 
 
+# One line a check: its name (the CTest test's) and its function.
+CHECKS = [
+    ("Web.TitleEqualsTheDesktopsAndF12OffersIt", check_title_equals_desktop),
+    ("Web.CanvasShowsThePaletteColourOfEveryPixel", check_canvas_shows_palette_colours),
+    ("Web.SoloGameScreensAndTonesEqualTheHeadlessRun", check_solo_game_and_restart),
+    ("Web.KeysGiveTheDesktopsKeyTexts", check_keys_at_the_title),
+    ("Web.FullscreenButtonAndAClickStartingTheSound", check_fullscreen_button_and_click),
+    ("Web.LinkHasNoComTwo", check_link_ports),
+    ("Web.CanvasFollowsTheDevicePixelRatio", check_canvas_follows_the_device_pixel_ratio),
+    ("Web.LoadingShowsItsFigureThenGoesOrSaysWhyItFailed", check_loading_figure_and_failures),
+]
+
+
 def main():
-    if len(sys.argv) != 3:
+    if sys.argv[1:] == ["--list"]:
+        return list_checks(CHECKS)
+    if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    site, tool = sys.argv[1], sys.argv[2]
+    site, tool, *names = sys.argv[1:]
+    chosen = chosen_checks(CHECKS, names)
+    page_and_browser_or_skip(site)
     checks = Checks()
     with tempfile.TemporaryDirectory(prefix="vesk-web-references-") as references:
         subprocess.run([tool, references], check=True, stdout=subprocess.DEVNULL)
         server = devtools.StaticServer(site)
         try:
-            for name, check in [
-                ("Web.TitleEqualsTheDesktopsAndF12OffersIt", check_title_equals_desktop),
-                ("Web.CanvasShowsThePaletteColourOfEveryPixel", check_canvas_shows_palette_colours),
-                ("Web.SoloGameScreensAndTonesEqualTheHeadlessRun", check_solo_game_and_restart),
-                ("Web.KeysGiveTheDesktopsKeyTexts", check_keys_at_the_title),
-                ("Web.FullscreenButtonAndAClickStartingTheSound",
-                 check_fullscreen_button_and_click),
-                ("Web.LinkHasNoComTwo", check_link_ports),
-                ("Web.CanvasFollowsTheDevicePixelRatio",
-                 check_canvas_follows_the_device_pixel_ratio),
-                ("Web.LoadingShowsItsFigureThenGoesOrSaysWhyItFailed",
-                 check_loading_figure_and_failures),
-            ]:
+            for name, check in chosen:
                 checks.run(name, lambda check=check: check(server, references))
         finally:
             server.close()

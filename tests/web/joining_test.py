@@ -4,11 +4,15 @@ types the call for the player, a hidden page that answers at once, leaving asked
 a game, the lost connection said at once; the page served under a sub-path by a reverse proxy
 of the test's own; and the service serving the page well (gzip, validators, the favicon).
 
-Usage: joining_test.py SITE DEFAULT_BIN
+Usage: joining_test.py SITE DEFAULT_BIN [CHECK...]
+       joining_test.py --list
   SITE         the folder `cmake --install` of the web preset gives
   DEFAULT_BIN  the default build's bin folder (veskaron-meet and render_web_references)
+  CHECK        only the checks named (every one of CHECKS unless told); --list names them
 
-Each check prints one line; the last line counts them ("N passed, N failed").
+Each check prints one line; the last line counts them ("N passed, N failed"). Without the
+page or Chromium it exits with 77, CTest's skip, unless CI is set. Each entry of CHECKS is a
+CTest test of that name (tests/web/browser_checks.cmake).
 """
 
 import gzip
@@ -24,7 +28,7 @@ import tempfile
 import threading
 import time
 
-from browser_test import Checks, Page
+from browser_test import Checks, Page, chosen_checks, list_checks, page_and_browser_or_skip
 from meeting_test import (
     MeetingService,
     PageSide,
@@ -459,7 +463,7 @@ def check_the_service_serves_the_page_well(context):
     assert icon_headers.get("Content-Type") == "image/vnd.microsoft.icon", icon_headers
 
 
-# One line a check: its name and its function.
+# One line a check: its name (the CTest test's) and its function.
 CHECKS = [
     ("Join.TapsAlonePlayATwoPlayerGame", check_taps_alone_play_a_two_player_game),
     ("Join.ALinkJoinsAWaitingPageWithNoKeyPressed", check_a_link_joins_a_waiting_page),
@@ -475,10 +479,14 @@ CHECKS = [
 
 
 def main():
-    if len(sys.argv) != 3:
+    if sys.argv[1:] == ["--list"]:
+        return list_checks(CHECKS)
+    if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    site, default_bin = sys.argv[1:]
+    site, default_bin, *names = sys.argv[1:]
+    chosen = chosen_checks(CHECKS, names)
+    page_and_browser_or_skip(site)
     checks = Checks()
     references = tempfile.mkdtemp(prefix="vesk-joining-references-")
     context = {"site": site, "references": references}
@@ -488,7 +496,7 @@ def main():
         with open(os.path.join(references, "link.json")) as file:
             context["games"] = json.load(file)
         context["service"] = MeetingService(os.path.join(default_bin, "veskaron-meet"), site)
-        for name, check in CHECKS:
+        for name, check in chosen:
             checks.run(name, lambda check=check: check(context))
     finally:
         if "service" in context:

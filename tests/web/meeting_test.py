@@ -2,11 +2,16 @@
 """The page and the meeting service: the page's WebSocket network against a real
 veskaron-meet on loopback, which also serves the page (`--web`), as players host it.
 
-Usage: meeting_test.py SITE DEFAULT_BIN WEB_BIN
+Usage: meeting_test.py SITE DEFAULT_BIN WEB_BIN [CHECK...]
+       meeting_test.py --list
   SITE         the folder `cmake --install` of the web preset gives
   DEFAULT_BIN  the default build's bin folder (veskaron-meet, VESKLINK and
                render_web_references, whose headless games the pages' end screens must equal)
   WEB_BIN      the web build's bin folder (the socket probe, socket_probe.*)
+  CHECK        only the checks named (every one of CHECKS unless told); --list names them
+
+Without the page or Chromium it exits with 77, CTest's skip, unless CI is set. Each entry of
+CHECKS is a CTest test of that name (tests/web/browser_checks.cmake).
 
 The whole games are played with the sound off ("S"), which keeps them short.
 
@@ -25,15 +30,33 @@ import threading
 import time
 
 import devtools
-from browser_test import RESTART_LINE, Checks, Page, differing_pixels
+from browser_test import (RESTART_LINE, Checks, Page, chosen_checks, differing_pixels,
+                          list_checks, page_and_browser_or_skip)
 from PIL import Image
 
 PROBE_FILES = ["socket_probe.html", "socket_probe.js", "socket_probe.wasm"]
 ALL_BYTES = list(range(256))
 
 
+def hold_port():
+    """A socket on a port the kernel chose, bound on every address and never listening: while
+    it is open no other socket takes the port, and veskaron-meet (which sets SO_REUSEADDR) can
+    listen there, and again after a restart, which the page must find at the same origin."""
+    try:
+        held = socket.socket(socket.AF_INET6)
+        held.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
+        held.bind(("::", 0))
+    except OSError:
+        held = socket.socket(socket.AF_INET)
+        held.bind(("0.0.0.0", 0))
+    # Only after the kernel chose a port that no other socket shares.
+    held.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    return held
+
+
 class MeetingService:
-    """veskaron-meet on a free loopback port, serving `web_folder`; its log kept."""
+    """veskaron-meet on a loopback port (one the kernel chooses, unless given), serving
+    `web_folder`; its log kept."""
 
     def __init__(self, binary, web_folder, port=0):
         self.process = subprocess.Popen(
@@ -635,11 +658,28 @@ def check_page_registers_again_after_the_service_restarts(context):
         page.close()
 
 
+# One line a check: its name (the CTest test's) and its function.
+CHECKS = [
+    ("Meeting.PageAnswersAProgramThroughTheService", check_probe_answers_a_program),
+    ("Meeting.PageCallsAProgramThroughTheService", check_probe_calls_a_program),
+    ("Meeting.PageRefusedOrServiceGone", check_probe_refused_and_unreachable),
+    ("Meeting.TwoPagesPlayAWholeGame", check_two_pages_play_a_whole_game),
+    ("Meeting.PagePlaysADesktopProgram", check_page_plays_a_desktop_program),
+    ("Meeting.PageDialsOnlyNumbers", check_page_dials_only_numbers),
+    ("Meeting.PageRegistersAgainAfterTheServiceRestarts",
+     check_page_registers_again_after_the_service_restarts),
+]
+
+
 def main():
-    if len(sys.argv) != 4:
+    if sys.argv[1:] == ["--list"]:
+        return list_checks(CHECKS)
+    if len(sys.argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2
-    site, default_bin, web_bin = sys.argv[1:]
+    site, default_bin, web_bin, *names = sys.argv[1:]
+    chosen = chosen_checks(CHECKS, names)
+    page_and_browser_or_skip(site)
     checks = Checks()
     folder = tempfile.mkdtemp(prefix="vesk-meeting-site-")
     references = tempfile.mkdtemp(prefix="vesk-meeting-references-")
@@ -653,21 +693,16 @@ def main():
         shutil.copytree(site, folder, dirs_exist_ok=True)
         for name in PROBE_FILES:
             shutil.copy(os.path.join(web_bin, name), folder)
-        context["service"] = MeetingService(context["meet"], folder)
-        for name, check in [
-            ("Meeting.PageAnswersAProgramThroughTheService", check_probe_answers_a_program),
-            ("Meeting.PageCallsAProgramThroughTheService", check_probe_calls_a_program),
-            ("Meeting.PageRefusedOrServiceGone", check_probe_refused_and_unreachable),
-            ("Meeting.TwoPagesPlayAWholeGame", check_two_pages_play_a_whole_game),
-            ("Meeting.PagePlaysADesktopProgram", check_page_plays_a_desktop_program),
-            ("Meeting.PageDialsOnlyNumbers", check_page_dials_only_numbers),
-            ("Meeting.PageRegistersAgainAfterTheServiceRestarts",
-             check_page_registers_again_after_the_service_restarts),
-        ]:
+        context["held_port"] = hold_port()
+        context["service"] = MeetingService(context["meet"], folder,
+                                            context["held_port"].getsockname()[1])
+        for name, check in chosen:
             checks.run(name, lambda check=check: check(context))
     finally:
         if "service" in context:
             context["service"].stop()
+        if "held_port" in context:
+            context["held_port"].close()
         shutil.rmtree(folder, ignore_errors=True)
         shutil.rmtree(references, ignore_errors=True)
     print(f"{checks.passed} passed, {checks.failed} failed")

@@ -5,11 +5,15 @@ taking the room it leaves at 4:3, a whole VESKSOLO game played by taps alone aga
 headless run, a phone's own keyboard through the hidden text field; and the Keys button on a
 computer.
 
-Usage: touch_test.py SITE REFERENCE_TOOL
+Usage: touch_test.py SITE REFERENCE_TOOL [CHECK...]
+       touch_test.py --list
   SITE            the folder `cmake --install` of the web preset gives (served on loopback)
   REFERENCE_TOOL  build/default/bin/render_web_references
+  CHECK           only the checks named (every one of CHECKS unless told); --list names them
 
-Each check prints one line; the last line counts them ("N passed, N failed").
+Each check prints one line; the last line counts them ("N passed, N failed"). Without the
+page or Chromium it exits with 77, CTest's skip, unless CI is set. Each entry of CHECKS is a
+CTest test of that name (tests/web/browser_checks.cmake).
 """
 
 import json
@@ -20,7 +24,16 @@ import tempfile
 from PIL import Image
 
 import devtools
-from browser_test import RESTART_LINE, Checks, Page, differing_pixels, picture_on_screen
+from browser_test import (
+    RESTART_LINE,
+    Checks,
+    Page,
+    chosen_checks,
+    differing_pixels,
+    list_checks,
+    page_and_browser_or_skip,
+    picture_on_screen,
+)
 
 PHONES = [("upright", 390, 844), ("on its side", 844, 390)]
 # Every key text the keypad has; the letters past J on a second panel.
@@ -185,7 +198,7 @@ def check_the_keys_button_on_a_computer(server, references):
         page.close()
 
 
-# One line a check: its name and its function.
+# One line a check: its name (the CTest test's) and its function.
 CHECKS = [
     ("Touch.KeypadAndPictureFitThePhoneEitherWay",
      check_keypad_and_picture_fit_the_phone),
@@ -197,16 +210,20 @@ CHECKS = [
 
 
 def main():
-    if len(sys.argv) != 3:
+    if sys.argv[1:] == ["--list"]:
+        return list_checks(CHECKS)
+    if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    site, tool = sys.argv[1], sys.argv[2]
+    site, tool, *names = sys.argv[1:]
+    chosen = chosen_checks(CHECKS, names)
+    page_and_browser_or_skip(site)
     checks = Checks()
     with tempfile.TemporaryDirectory(prefix="vesk-web-references-") as references:
         subprocess.run([tool, references], check=True, stdout=subprocess.DEVNULL)
         server = devtools.StaticServer(site)
         try:
-            for name, check in CHECKS:
+            for name, check in chosen:
                 checks.run(name, lambda check=check: check(server, references))
         finally:
             server.close()

@@ -8,6 +8,7 @@ bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_session.bash"
 source "$here/two_programs.bash"
+source "$here/held_ports.bash"
 start_virtual_display
 trap stop_sides EXIT
 
@@ -18,9 +19,6 @@ fi
 
 white=FFFFFF; yellow=FFFF55; black=000000
 
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 # listening PORT: something listens on TCP port PORT.
 listening() {
   [ -n "$(ss -Hltn "sport = :$1")" ]
@@ -32,7 +30,11 @@ waiting_for_call=(640x400 233,244=$white 235,166=$yellow)
 battle_screen=(320x200 0,6=$black 257,22=$white)
 own_turn=(320x200 253,75=$white 257,22=$white)
 
-port=$(free_port)
+hold_port answerer
+hold_port caller
+hold_port dialler
+hold_port nobody
+port=${held_port[answerer]}
 start_side answerer VESKLINK VESK_MODEM_PORT="$port"
 keys_to answerer 1
 wait_for_side_pixels answerer 10 640x400 233,292=$yellow 235,166=$yellow
@@ -79,7 +81,7 @@ listening "$port" || { echo "the modem stopped listening after the scan"; exit 1
 kill -0 "${side_pid[answerer]}" 2>/dev/null || { echo "the answerer ended"; exit 1; }
 
 # A real caller afterwards: both sides reach the battle screen.
-start_side caller VESKLINK VESK_MODEM_PORT="$(free_port)"
+start_side caller VESKLINK VESK_MODEM_PORT="${held_port[caller]}"
 keys_to caller 1
 wait_for_side_pixels caller 10 640x400 235,166=$yellow
 keys_to caller 1
@@ -115,16 +117,17 @@ keys_to answerer x
 expect_side_exit answerer 1
 
 # Esc at once after Enter: the call the modem had just made is hung up, and the other side (a
-# plain listener here) sees it close with nothing of the escape or the reset in it.
-far_port=$(free_port)
-python3 - "$far_port" "$work/far_side" <<'EOF' &
-import socket, sys
-port, report = int(sys.argv[1]), sys.argv[2]
+# plain listener here, on a port the kernel chose for it) sees it close with nothing of the
+# escape or the reset in it.
+python3 - "$work/far_side" <<'EOF' &
+import os, socket, sys
+report = sys.argv[1]
 listener = socket.socket()
-listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-listener.bind(("127.0.0.1", port))
+listener.bind(("127.0.0.1", 0))
 listener.listen(4)
-open(report + ".ready", "w").close()
+with open(report + ".port", "w") as out:
+    out.write(f"{listener.getsockname()[1]}\n")
+os.rename(report + ".port", report + ".ready")
 listener.settimeout(30)
 connection, _ = listener.accept()
 connection.settimeout(5)
@@ -143,16 +146,18 @@ with open(report, "w") as out:
     out.write("%s %r\n" % (state, received))
 EOF
 far_pid=$!
-for tries in $(seq 50); do
-  [ -e "$work/far_side.ready" ] && break
+for tries in $(seq $((50 * window_patience))); do
+  [ -s "$work/far_side.ready" ] && break
   sleep 0.1
 done
-start_side dialler VESKLINK VESK_MODEM_PORT="$(free_port)"
+far_port=$(cat "$work/far_side.ready")
+start_side dialler VESKLINK VESK_MODEM_PORT="${held_port[dialler]}"
 keys_to dialler 1
 wait_for_side_pixels dialler 10 640x400 235,166=$yellow
-# First a call to a port where nobody listens: the title says it was refused, until Esc.
+# First a call to a port where nobody listens (held, so that nobody can): the title says it
+# was refused, until Esc.
 keys_to dialler 1
-for key in 1 2 7 period 0 period 0 period 1 colon $(free_port | sed 's/./& /g') Return; do
+for key in 1 2 7 period 0 period 0 period 1 colon $(echo "${held_port[nobody]}" | sed 's/./& /g') Return; do
   keys_to dialler "$key"
 done
 wait_for_title dialler 10 '^VESKLINK - refused$'
@@ -163,7 +168,7 @@ for key in 1 2 7 period 0 period 0 period 1 colon $(echo "$far_port" | sed 's/./
   keys_to dialler "$key"
 done
 xdotool key --window "${side_window[dialler]}" Return Escape
-for tries in $(seq 100); do
+for tries in $(seq $((100 * window_patience))); do
   [ -s "$work/far_side" ] && break
   sleep 0.1
 done

@@ -7,12 +7,14 @@ bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_session.bash"
 source "$here/two_programs.bash"
+source "$here/held_ports.bash"
 start_virtual_display
 trap stop_sides EXIT
 
 white=FFFFFF; yellow=FFFF55; red=AA0000; black=000000
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+hold_port answerer
+port=${held_port[answerer]}
 start_side answerer VESKLINK VESK_MODEM_PORT="$port"
 start_side caller VESKLINK VESK_MODEM_PORT="$port"
 

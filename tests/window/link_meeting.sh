@@ -10,6 +10,7 @@ bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_session.bash"
 source "$here/two_programs.bash"
+source "$here/held_ports.bash"
 start_virtual_display
 
 stop_meeting() {
@@ -36,30 +37,15 @@ waiting_for_call=(640x400 233,244=$white 235,166=$yellow)
 ipv6=yes
 python3 -c 'import socket; socket.socket(socket.AF_INET6).bind(("::1", 0))' 2>/dev/null || ipv6=no
 
-# A port free on both loopback addresses, so that the one service takes both.
-port=$(python3 - "$ipv6" <<'EOF'
-import socket, sys
-for attempt in range(50):
-    first = socket.socket()
-    first.bind(("127.0.0.1", 0))
-    port = first.getsockname()[1]
-    if sys.argv[1] == "no":
-        print(port)
-        break
-    try:
-        second = socket.socket(socket.AF_INET6)
-        second.bind(("::1", port))
-        print(port)
-        break
-    except OSError:
-        continue
-EOF
-)
+# One port for both loopback addresses, held on every address, so that the one service takes
+# both.
+hold_port service
+port=${held_port[service]}
 binds=(--bind 127.0.0.1)
 [ "$ipv6" = yes ] && binds+=(--bind ::1)
 "$bin/veskaron-meet" --port "$port" "${binds[@]}" 2>"$work/meet.err" &
 meet_pid=$!
-for tries in $(seq 50); do
+for tries in $(seq $((50 * window_patience))); do
   [ "$(grep -c 'listening on' "$work/meet.err" 2>/dev/null)" -ge $((${#binds[@]} / 2)) ] && break
   sleep 0.1
 done

@@ -16,3 +16,7 @@ require_tools() {
   echo "SKIPPED: ${missing[*]} missing ($install)"
   exit 77
 }
+
+# How many times longer than an idle machine needs a check waits for what it expects (a window,
+# a file, a title, pixels): these are deadlines for faults, and a busy build machine is slow.
+window_patience=${VESK_WINDOW_PATIENCE:-3}

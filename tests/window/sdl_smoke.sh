@@ -38,7 +38,7 @@ fail() {
 # The server picks a free display number itself and writes it to the descriptor.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq $((100 * window_patience))); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
@@ -66,17 +66,17 @@ title() { in_x xdotool getwindowname "$window" 2>/dev/null; }
 
 # expect_title TEXT WHAT: the window's title within 3 s.
 expect_title() {
-  for _ in $(seq 30); do
+  for _ in $(seq $((30 * window_patience))); do
     [ "$(title)" = "$1" ] && return 0
     sleep 0.1
   done
   fail "$2: the title is '$(title)', expected '$1'"
 }
 
-# Prints the probe's window id once it is mapped (within 10 s).
+# Prints the probe's window id once it is mapped (within 10 s, times window_patience).
 find_window() {
   local window=""
-  for _ in $(seq 100); do
+  for _ in $(seq $((100 * window_patience))); do
     window=$(in_x xdotool search --onlyvisible --name '^window_probe$' 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     sleep 0.1
@@ -87,7 +87,7 @@ find_window() {
 # Waits up to $1 seconds for the probe to end; sets status to its exit status (or "hung").
 wait_for_probe() {
   local seconds=$1
-  for _ in $(seq $((seconds * 10))); do
+  for _ in $(seq $((seconds * 10 * window_patience))); do
     if ! kill -0 "$probe_pid" 2>/dev/null; then
       wait "$probe_pid"
       status=$?
@@ -102,9 +102,10 @@ wait_for_probe() {
   status=hung
 }
 
-# wait_for_line TEXT COUNT: until the probe has printed TEXT on COUNT lines (within 10 s).
+# wait_for_line TEXT COUNT: until the probe has printed TEXT on COUNT lines (within 10 s, times
+# window_patience).
 wait_for_line() {
-  for _ in $(seq 100); do
+  for _ in $(seq $((100 * window_patience))); do
     [ "$(grep -cx "$1" "$work/probe.out" 2>/dev/null)" -ge "$2" ] && return 0
     sleep 0.1
   done
@@ -112,7 +113,7 @@ wait_for_line() {
 }
 
 wait_for_file() {
-  for _ in $(seq 100); do
+  for _ in $(seq $((100 * window_patience))); do
     [ -s "$1" ] && return 0
     sleep 0.1
   done

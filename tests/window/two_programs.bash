@@ -20,7 +20,7 @@ start_side() {
 # the first one would be lost.
 find_side_window() {
   local side=$1 tries window previous=
-  for tries in $(seq 100); do
+  for tries in $(seq $((100 * window_patience))); do
     window=$(xdotool search --onlyvisible --pid "${side_pid[$side]}" 2>/dev/null | tail -1 || true)
     if [ -n "$window" ] && [ "$window" = "$previous" ]; then
       side_window[$side]=$window
@@ -55,7 +55,7 @@ screenshot_of() {
   side_shots[$side]=$((side_shots[$side] + 1))
   shot=$(printf '%s/%s/VESK%04d.PNG' "$work" "$side" "${side_shots[$side]}")
   keys_to "$side" F12
-  for tries in $(seq 50); do
+  for tries in $(seq $((50 * window_patience))); do
     if [ -s "$shot" ]; then
       sleep 0.1
       return 0
@@ -70,7 +70,7 @@ screenshot_of() {
 wait_for_side_pixels() {
   local side=$1 seconds=$2
   shift 2
-  local deadline=$((SECONDS + seconds))
+  local deadline=$((SECONDS + seconds * window_patience))
   while [ $SECONDS -lt $deadline ]; do
     screenshot_of "$side"
     if python3 "$here/png_pixels.py" "$shot" "$@" >/dev/null; then
@@ -87,7 +87,7 @@ wait_for_side_pixels() {
 # regular expression PATTERN.
 wait_for_title() {
   local side=$1 seconds=$2 pattern=$3 title=
-  local deadline=$((SECONDS + seconds))
+  local deadline=$((SECONDS + seconds * window_patience))
   while [ $SECONDS -lt $deadline ]; do
     title=$(xdotool getwindowname "${side_window[$side]}" 2>/dev/null || true)
     [[ $title =~ $pattern ]] && return 0
@@ -100,7 +100,7 @@ wait_for_title() {
 # expect_side_exit SIDE STATUS
 expect_side_exit() {
   local side=$1 tries status
-  for tries in $(seq 100); do
+  for tries in $(seq $((100 * window_patience))); do
     kill -0 "${side_pid[$side]}" 2>/dev/null || break
     sleep 0.1
   done

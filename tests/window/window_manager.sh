@@ -19,7 +19,7 @@ stop_window_manager() {
   stop_virtual_display
 }
 trap stop_window_manager EXIT
-for _ in $(seq 100); do
+for _ in $(seq $((100 * window_patience))); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
@@ -38,7 +38,7 @@ client_geometry() {
 # settled_geometry: client_geometry once the window manager has finished placing the window.
 settled_geometry() {
   local last="" now
-  for _ in $(seq 30); do
+  for _ in $(seq $((30 * window_patience))); do
     now=$(client_geometry)
     [ "$now" = "$last" ] && break
     last=$now
@@ -65,7 +65,7 @@ probe_hand_over() {
   local readies
   readies=$(grep -c '^ready$' "$work/window_probe.out")
   send_keys r
-  for _ in $(seq 100); do
+  for _ in $(seq $((100 * window_patience))); do
     [ "$(grep -c '^ready$' "$work/window_probe.out")" -gt "$readies" ] && break
     sleep 0.1
   done

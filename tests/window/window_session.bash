@@ -13,7 +13,7 @@ start_virtual_display() {
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   local tries
-  for tries in $(seq 100); do
+  for tries in $(seq $((100 * window_patience))); do
     [ -s "$work/display" ] && break
     sleep 0.1
   done
@@ -24,7 +24,7 @@ start_virtual_display() {
   export DISPLAY=":$(head -n 1 "$work/display")"
   export SDL_AUDIODRIVER=dummy
   trap stop_virtual_display EXIT
-  for tries in $(seq 50); do
+  for tries in $(seq $((50 * window_patience))); do
     if xdotool getdisplaygeometry >/dev/null 2>&1; then
       return 0
     fi
@@ -36,6 +36,8 @@ start_virtual_display() {
 
 stop_virtual_display() {
   if [ -n "${program_pid:-}" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  # The holders of held ports (held_ports.bash) last until they are told.
+  if [ -n "${held_port_pids[*]:-}" ]; then kill "${held_port_pids[@]}" 2>/dev/null || true; fi
   kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -52,7 +54,7 @@ start_program() {
 # window seen twice in a row, since SDL may replace the first window it makes.
 wait_for_window() {
   local tries previous=
-  for tries in $(seq 100); do
+  for tries in $(seq $((100 * window_patience))); do
     window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
     if [ -n "$window" ] && [ "$window" = "$previous" ]; then
       xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" 2>/dev/null || true
@@ -90,7 +92,7 @@ screenshot() {
   shot=$(printf '%s/VESK%04d.PNG' "$work" "$shots_taken")
   send_keys F12
   local tries
-  for tries in $(seq 50); do
+  for tries in $(seq $((50 * window_patience))); do
     if [ -s "$shot" ]; then
       sleep 0.1
       return 0
@@ -110,7 +112,7 @@ expect_pixels() {
 wait_for_pixels() {
   local seconds=$1
   shift
-  local deadline=$((SECONDS + seconds))
+  local deadline=$((SECONDS + seconds * window_patience))
   while [ $SECONDS -lt $deadline ]; do
     screenshot
     if python3 "$here/png_pixels.py" "$shot" "$@" >/dev/null; then
@@ -125,7 +127,7 @@ wait_for_pixels() {
 # expect_exit STATUS: waits for the program to end and checks its exit status.
 expect_exit() {
   local tries status
-  for tries in $(seq 100); do
+  for tries in $(seq $((100 * window_patience))); do
     if ! kill -0 "$program_pid" 2>/dev/null; then
       break
     fi
