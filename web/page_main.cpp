@@ -127,13 +127,23 @@ void type_the_join_link(vesk::WebPlatform& platform) {
                                                 " for you, as the link asks; any key takes over");
 }
 
+// What the page adds around the programs: the panels beside the picture and the join link. If
+// that fails (out of memory), the page still plays, on its title as ever.
+void set_up_around_the_programs(vesk::WebPlatform& platform) {
+  try {
+    platform.listen_to_status(show_beside_picture);
+    type_the_join_link(platform);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "ERROR: %s\n", error.what());
+  }
+}
+
 }  // namespace
 
 int main() {
   vesk::WebPlatform platform([](std::string_view name) { return program_named(name) != nullptr; },
                              open_page_link_port);
-  platform.listen_to_status(show_beside_picture);
-  type_the_join_link(platform);
+  set_up_around_the_programs(platform);
   const PageProgram* program = program_named("VESKARON");
   for (;;) {
     const std::optional<std::string> next = run_page_program(platform, *program);
