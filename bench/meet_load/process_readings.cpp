@@ -1,0 +1,71 @@
+#include "bench/meet_load/process_readings.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace vesk::meet_load {
+
+MemoryReading read_memory(pid_t pid) {
+  MemoryReading reading;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  const auto field = [&line](const char* name, long& target) {
+    const std::string prefix = std::string(name) + ":";
+    if (line.rfind(prefix, 0) == 0) {
+      target = std::stol(line.substr(prefix.size()));
+    }
+  };
+  while (std::getline(status, line)) {
+    field("VmRSS", reading.resident_kib);
+    field("VmHWM", reading.peak_resident_kib);
+    field("RssAnon", reading.anonymous_kib);
+  }
+  return reading;
+}
+
+double processor_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The name in parentheses may hold blanks: the fields are counted after its end.
+  const std::size_t after_name = text.rfind(')');
+  if (after_name == std::string::npos) {
+    return -1;
+  }
+  std::istringstream fields(text.substr(after_name + 2));
+  std::string field;
+  double ticks = 0;
+  for (int index = 3; index <= 15 && fields >> field; ++index) {
+    if (index == 14 || index == 15) {
+      ticks += std::stod(field);
+    }
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+std::string load_averages() {
+  std::ifstream file("/proc/loadavg");
+  std::string one;
+  std::string five;
+  std::string fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+long raise_open_file_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    return 1024;
+  }
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  return static_cast<long>(limit.rlim_cur);
+}
+
+}  // namespace vesk::meet_load

@@ -1,0 +1,30 @@
+#pragma once
+// What /proc tells of a process and of the machine: memory, processor time, load, and the
+// open-file limit.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace vesk::meet_load {
+
+struct MemoryReading {
+  // Resident in all, its high-water mark, and the anonymous part (heap, stacks): KiB, -1 if
+  // the process is gone.
+  long resident_kib = -1;
+  long peak_resident_kib = -1;
+  long anonymous_kib = -1;
+};
+
+MemoryReading read_memory(pid_t pid);
+
+// User and system time of the whole process (every thread) so far, in seconds; -1 if gone.
+double processor_seconds(pid_t pid);
+
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string load_averages();
+
+// Raises the soft limit to the hard one; returns the limit now in force.
+long raise_open_file_limit();
+
+}  // namespace vesk::meet_load
