@@ -21,6 +21,7 @@ DriverFleet::DriverFleet(const std::string& program, const std::vector<DriverOrd
     const std::vector<std::string> arguments = driver_arguments(each);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
       argv.push_back(word.data());
     }

@@ -191,8 +191,7 @@ class GamePair : public std::enable_shared_from_this<GamePair> {
 
 GamePlay::GamePlay(asio::io_context& io, const DriverOrders& orders, DriverReport& report,
                    DriverSignals signals)
-    : io_(io),
-      orders_(orders),
+    : orders_(orders),
       report_(report),
       signals_(std::move(signals)),
       joiner_(io, orders.target, orders.port),

@@ -35,7 +35,6 @@ class GamePlay final : public DriverWork {
   void start_some();
   void watch();
 
-  boost::asio::io_context& io_;
   DriverOrders orders_;
   DriverReport& report_;
   DriverSignals signals_;

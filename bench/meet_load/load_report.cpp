@@ -148,7 +148,11 @@ Figure cpu_per_meeting_us(const PhaseFigures& figures) {
   return 1e6 * figures.cpu_seconds / figures.totals.finished;
 }
 
+// A game that did not end, for whatever reason, failed.
 Figure failed(const PhaseFigures& figures) {
+  if (figures.plan.mode == DriverMode::kGames) {
+    return static_cast<double>(figures.plan.pairs - figures.totals.finished);
+  }
   return static_cast<double>(figures.totals.failed);
 }
 

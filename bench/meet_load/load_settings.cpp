@@ -142,7 +142,9 @@ ParsedSettings parse_load_settings(const std::vector<std::string>& arguments) {
       return wrong("unknown option '" + name + "'");
     }
     if (!good) {
-      return wrong(name + " does not take '" + value + "'");
+      std::string why = name;
+      why.append(" does not take '").append(value).append("'");
+      return wrong(why);
     }
   }
   return {settings, ""};

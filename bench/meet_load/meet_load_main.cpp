@@ -7,9 +7,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -70,6 +72,12 @@ int coordinate(const LoadSettings& settings) {
     std::fprintf(stderr, "meet_load: %d pairs a driver need %ld descriptors; the limit is %ld\n",
                  settings.pairs_per_driver, 2L * settings.pairs_per_driver + kDriverReserve, limit);
     return 2;
+  }
+  for (const std::string& needed : {settings.service, settings.relay}) {
+    if (::access(needed.c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "meet_load: cannot run %s: %s\n", needed.c_str(), std::strerror(errno));
+      return 2;
+    }
   }
   const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
   std::printf("meet_load: %s against %s\n", settings.service.c_str(), settings.relay.c_str());

@@ -12,8 +12,7 @@ namespace asio = boost::asio;
 
 MeetingLoops::MeetingLoops(asio::io_context& io, const DriverOrders& orders, DriverReport& report,
                            DriverSignals signals)
-    : io_(io),
-      orders_(orders),
+    : orders_(orders),
       report_(report),
       signals_(std::move(signals)),
       joiner_(io, orders.target, orders.port),

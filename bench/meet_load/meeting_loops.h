@@ -26,7 +26,6 @@ class MeetingLoops final : public DriverWork {
   void met(const std::string& why, Clock::time_point began);
   void watch();
 
-  boost::asio::io_context& io_;
   DriverOrders orders_;
   DriverReport& report_;
   DriverSignals signals_;

@@ -56,7 +56,7 @@ std::shared_ptr<CallSide> PairJoiner::side() const {
                                               : CallSide::over_tcp(io_);
 }
 
-void PairJoiner::join(std::uint64_t key, Joined joined) {
+void PairJoiner::join(std::uint64_t key, const Joined& joined) {
   switch (target_) {
     case Target::kDirect:
       return join_directly(joined);
@@ -146,7 +146,7 @@ void PairJoiner::join_through_service(const Joined& joined) {
   });
 }
 
-void PairJoiner::register_answerer(Joined joined) {
+void PairJoiner::register_answerer(const Joined& joined) {
   const PairSides sides = {side(), nullptr};
   sides[0]->open(endpoint_, [sides, joined](const std::string& why) {
     if (!why.empty()) {

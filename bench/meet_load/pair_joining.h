@@ -29,9 +29,9 @@ class PairJoiner {
   PairJoiner(boost::asio::io_context& io, Target target, int port);
 
   // `key` tells the relay which two connections belong together; unique among live pairs.
-  void join(std::uint64_t key, Joined joined);
+  void join(std::uint64_t key, const Joined& joined);
   // An answerer only, registered and left waiting (sides[1] is empty).
-  void register_answerer(Joined joined);
+  void register_answerer(const Joined& joined);
 
  private:
   void join_directly(const Joined& joined);

@@ -52,7 +52,17 @@ std::string load_averages() {
   std::string five;
   std::string fifteen;
   file >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
+  std::string text = one + " " + five + " " + fifteen;
+  // The share of the last 10 s in which some runnable task waited for a processor.
+  std::ifstream pressure("/proc/pressure/cpu");
+  std::string word;
+  while (pressure >> word) {
+    if (word.rfind("avg10=", 0) == 0) {
+      text += ", CPU pressure " + word.substr(6) + " %";
+      break;
+    }
+  }
+  return text;
 }
 
 long raise_open_file_limit() {

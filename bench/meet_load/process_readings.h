@@ -21,7 +21,8 @@ MemoryReading read_memory(pid_t pid);
 // User and system time of the whole process (every thread) so far, in seconds; -1 if gone.
 double processor_seconds(pid_t pid);
 
-// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them, and how
+// much of the last 10 s tasks waited for a processor.
 std::string load_averages();
 
 // Raises the soft limit to the hard one; returns the limit now in force.
