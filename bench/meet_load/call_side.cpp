@@ -54,7 +54,40 @@ struct Outgoing {
   CallSide::Done done;
 };
 
-class TcpSide final : public CallSide {
+// Writes go out one at a time, in order, since a WebSocket stream allows one in flight.
+class QueuedSide : public CallSide {
+ protected:
+  void queue(Outgoing outgoing) {
+    outgoing_.push_back(std::move(outgoing));
+    if (outgoing_.size() == 1) {
+      write_front(outgoing_.front());
+    }
+  }
+
+  // The write of the front entry has ended.
+  void written(const boost::system::error_code& error) {
+    const Done done = std::move(outgoing_.front().done);
+    outgoing_.pop_front();
+    if (error || closed_) {
+      // What waited is never sent: the connection is over.
+      outgoing_.clear();
+    } else if (!outgoing_.empty()) {
+      write_front(outgoing_.front());
+    }
+    if (!closed_) {
+      done(said(error));
+    }
+  }
+
+  virtual void write_front(const Outgoing& next) = 0;
+
+  bool closed_ = false;
+
+ private:
+  std::deque<Outgoing> outgoing_;
+};
+
+class TcpSide final : public QueuedSide {
  public:
   explicit TcpSide(tcp::socket socket) : socket_(std::move(socket)) {}
 
@@ -98,10 +131,7 @@ class TcpSide final : public CallSide {
   }
 
   void send(std::string bytes, Done done) override {
-    outgoing_.push_back({std::move(bytes), false, std::move(done)});
-    if (outgoing_.size() == 1) {
-      write_next();
-    }
+    queue({std::move(bytes), false, std::move(done)});
   }
 
   void receive(Received received) override {
@@ -145,31 +175,19 @@ class TcpSide final : public CallSide {
     return std::static_pointer_cast<TcpSide>(shared_from_this());
   }
 
-  void write_next() {
-    asio::async_write(socket_, asio::buffer(outgoing_.front().bytes),
+  void write_front(const Outgoing& next) override {
+    asio::async_write(socket_, asio::buffer(next.bytes),
                       [self = shared()](const boost::system::error_code& error, std::size_t) {
-                        const Done done = std::move(self->outgoing_.front().done);
-                        self->outgoing_.pop_front();
-                        if (error || self->closed_) {
-                          // What waited is never sent: the connection is over.
-                          self->outgoing_.clear();
-                        } else if (!self->outgoing_.empty()) {
-                          self->write_next();
-                        }
-                        if (!self->closed_) {
-                          done(said(error));
-                        }
+                        self->written(error);
                       });
   }
 
   tcp::socket socket_;
   std::string unread_;
   std::array<char, 2048> buffer_{};
-  std::deque<Outgoing> outgoing_;
-  bool closed_ = false;
 };
 
-class WebSocketSide final : public CallSide {
+class WebSocketSide final : public QueuedSide {
  public:
   explicit WebSocketSide(asio::io_context& io) : stream_(io) {
     // The masks a client must put on its frames need no strong random numbers here.
@@ -196,10 +214,7 @@ class WebSocketSide final : public CallSide {
   }
 
   void request(const std::string& words, Reply reply) override {
-    outgoing_.push_back({words, true, [](const std::string&) {}});
-    if (outgoing_.size() == 1) {
-      write_next();
-    }
+    queue({words, true, [](const std::string&) {}});
     read_reply(std::move(reply));
   }
 
@@ -219,10 +234,7 @@ class WebSocketSide final : public CallSide {
   }
 
   void send(std::string bytes, Done done) override {
-    outgoing_.push_back({std::move(bytes), false, std::move(done)});
-    if (outgoing_.size() == 1) {
-      write_next();
-    }
+    queue({std::move(bytes), false, std::move(done)});
   }
 
   void receive(Received received) override {
@@ -258,29 +270,16 @@ class WebSocketSide final : public CallSide {
     return std::static_pointer_cast<WebSocketSide>(shared_from_this());
   }
 
-  void write_next() {
-    Outgoing& next = outgoing_.front();
+  void write_front(const Outgoing& next) override {
     stream_.text(next.text);
     stream_.async_write(asio::buffer(next.bytes),
                         [self = shared()](const boost::system::error_code& error, std::size_t) {
-                          const Done done = std::move(self->outgoing_.front().done);
-                          self->outgoing_.pop_front();
-                          if (error || self->closed_) {
-                            // What waited is never sent: the connection is over.
-                            self->outgoing_.clear();
-                          } else if (!self->outgoing_.empty()) {
-                            self->write_next();
-                          }
-                          if (!self->closed_) {
-                            done(said(error));
-                          }
+                          self->written(error);
                         });
   }
 
   websocket::stream<tcp::socket> stream_;
   boost::beast::flat_buffer buffer_;
-  std::deque<Outgoing> outgoing_;
-  bool closed_ = false;
 };
 
 }  // namespace

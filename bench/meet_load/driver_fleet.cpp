@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+#include "bench/meet_load/program_start.h"
+
 namespace vesk::meet_load {
 
 DriverFleet::DriverFleet(const std::string& program, const std::vector<DriverOrders>& orders) {
@@ -17,23 +19,8 @@ DriverFleet::DriverFleet(const std::string& program, const std::vector<DriverOrd
       started_ = false;
       return;
     }
-    std::vector<std::string> words = {program};
-    const std::vector<std::string> arguments = driver_arguments(each);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
     Driver driver;
-    driver.pid = ::fork();
-    if (driver.pid == 0) {
-      ::dup2(commands[0], STDIN_FILENO);
-      ::dup2(lines[1], STDOUT_FILENO);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
+    driver.pid = start_program(program, driver_arguments(each), {commands[0], lines[1], -1});
     ::close(commands[0]);
     ::close(lines[1]);
     driver.commands = commands[1];

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "bench/meet_load/program_start.h"
 #include "bench/meet_load/socket_census.h"
 
 namespace vesk::meet_load {
@@ -22,23 +23,7 @@ TargetProgram::TargetProgram(const std::string& path, const std::vector<std::str
   if (::pipe2(output, O_CLOEXEC) != 0) {
     return;
   }
-  std::vector<std::string> words = {path};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::dup2(output[1], STDOUT_FILENO);
-    ::dup2(output[1], STDERR_FILENO);
-    ::execv(path.c_str(), argv.data());
-    const std::string why = "cannot run " + path + ": " + std::strerror(errno) + "\n";
-    ::write(STDERR_FILENO, why.data(), why.size());
-    ::_exit(127);
-  }
+  pid_ = start_program(path, arguments, {-1, output[1], output[1]});
   ::close(output[1]);
   if (pid_ < 0) {
     ::close(output[0]);
