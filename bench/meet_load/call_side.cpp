@@ -81,10 +81,12 @@ class QueuedSide : public CallSide {
 
   virtual void write_front(const Outgoing& next) = 0;
 
-  bool closed_ = false;
+  bool closed() const { return closed_; }
+  void mark_closed() { closed_ = true; }
 
  private:
   std::deque<Outgoing> outgoing_;
+  bool closed_ = false;
 };
 
 class TcpSide final : public QueuedSide {
@@ -140,20 +142,20 @@ class TcpSide final : public QueuedSide {
       std::string early;
       early.swap(unread_);
       asio::post(socket_.get_executor(), [self = shared(), received, early] {
-        if (!self->closed_) {
+        if (!self->closed()) {
           received("", early.data(), early.size());
         }
         self->receive(received);
       });
       return;
     }
-    if (closed_) {
+    if (closed()) {
       return;
     }
     socket_.async_read_some(
         asio::buffer(buffer_),
         [self = shared(), received](const boost::system::error_code& error, std::size_t count) {
-          if (self->closed_) {
+          if (self->closed()) {
             return;
           }
           if (error) {
@@ -165,7 +167,7 @@ class TcpSide final : public QueuedSide {
   }
 
   void close() override {
-    closed_ = true;
+    mark_closed();
     boost::system::error_code ignored;
     socket_.close(ignored);
   }
@@ -238,12 +240,12 @@ class WebSocketSide final : public QueuedSide {
   }
 
   void receive(Received received) override {
-    if (closed_) {
+    if (closed()) {
       return;
     }
     stream_.async_read(buffer_, [self = shared(), received](const boost::system::error_code& error,
                                                             std::size_t) {
-      if (self->closed_) {
+      if (self->closed()) {
         return;
       }
       if (error) {
@@ -260,7 +262,7 @@ class WebSocketSide final : public QueuedSide {
   }
 
   void close() override {
-    closed_ = true;
+    mark_closed();
     boost::system::error_code ignored;
     stream_.next_layer().close(ignored);
   }
