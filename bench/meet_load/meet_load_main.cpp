@@ -5,6 +5,8 @@
 // processes (this program run again with "--driver"), a thousand each, so that the driver is
 // never what sets the pace.
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +25,7 @@
 #include "bench/meet_load/load_report.h"
 #include "bench/meet_load/load_settings.h"
 #include "bench/meet_load/process_readings.h"
+#include "bench/meet_load/program_start.h"
 
 namespace vesk::meet_load {
 namespace {
@@ -32,6 +35,28 @@ namespace {
 constexpr long kReservedDescriptors = 40;
 // A driver's own: its pipes, event loop and the direct floor's listener.
 constexpr long kDriverReserve = 64;
+
+// What `PROGRAM --version` says, on one line (run without a shell).
+std::string version_of(const std::string& program) {
+  int output[2] = {-1, -1};
+  if (::pipe2(output, O_CLOEXEC) != 0) {
+    return "version unknown";
+  }
+  const pid_t pid = start_program(program, {"--version"}, {-1, output[1], -1});
+  ::close(output[1]);
+  std::string text;
+  char bytes[256];
+  ssize_t count = 0;
+  while ((count = ::read(output[0], bytes, sizeof bytes)) > 0) {
+    text.append(bytes, static_cast<std::size_t>(count));
+  }
+  ::close(output[0]);
+  if (pid > 0) {
+    ::waitpid(pid, nullptr, 0);
+  }
+  text = text.substr(0, text.find('\n'));
+  return text.empty() ? "version unknown" : text;
+}
 
 Target target_of(Way way) {
   return way == Way::kTcp ? Target::kServiceTcp : Target::kServiceWebSocket;
@@ -80,7 +105,15 @@ int coordinate(const LoadSettings& settings) {
     }
   }
   const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::printf("meet_load: %s against %s\n", settings.service.c_str(), settings.relay.c_str());
+  std::printf("meet_load: %s (%s) against %s\n", settings.service.c_str(),
+              version_of(settings.service).c_str(), settings.relay.c_str());
+  if (!settings.service_options.empty()) {
+    std::string options;
+    for (const std::string& option : settings.service_options) {
+      options += " " + option;
+    }
+    std::printf("  the service's own options after the benchmark's:%s\n", options.c_str());
+  }
   std::printf(
       "  %ld descriptors a process: at most %d pairs (two each, %ld kept for the program); "
       "%u processors; load %s\n",
