@@ -117,7 +117,6 @@ class PhaseWatch {
     figures_.window_seconds = std::chrono::duration<double>(now - set_up_at_).count();
   }
 
-  bool playing() const { return set_up_ && !finished_; }
   bool census_due() const { return Clock::now() - last_census_ > kCensusEvery; }
   // The message counts are whole tenths of a second; the processor time is scaled to them.
   void count_window_messages() {
@@ -247,7 +246,9 @@ PhaseFigures run_phase(const PhasePlan& plan, const LoadSettings& settings,
       watch.sample();
       last_sample = now;
     }
-    if (watch.playing() && watch.census_due()) {
+    // All through the phase: when the joining is slow, the first games may end before the last
+    // pair has joined.
+    if (went && watch.census_due()) {
       watch.census();
     }
     if ((!went && now > start_limit) || (went && now - go_time > allowed)) {

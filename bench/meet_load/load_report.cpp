@@ -260,6 +260,18 @@ void print_size(std::FILE* out, const SizeResults& results, const LoadSettings& 
   }
   std::fprintf(out, "  bytes checked on arrival: %s; kernel memory counts %s per socket\n",
                grouped(static_cast<long>(checked)).c_str(), slab_caches_counted().c_str());
+  std::vector<const PhaseFigures*> phases = {&results.relay};
+  for (const PhaseFigures& service : results.services) {
+    phases.push_back(&service);
+  }
+  for (const PhaseFigures* phase : phases) {
+    if (phase->problems.empty() && phase->window_seconds <= 0) {
+      std::fprintf(out,
+                   "  %s: the first game ended before the last pair joined, so no stretch had "
+                   "every pair playing\n",
+                   target_name(phase->plan.target));
+    }
+  }
 }
 
 void print_joining(std::FILE* out, const JoiningResults& results, const LoadSettings& settings) {

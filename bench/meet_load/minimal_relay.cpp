@@ -1,9 +1,13 @@
-// meet_load_relay: the floor the meeting service is measured against. One thread, one epoll set
-// (edge-triggered, each connection registered once), no protocol: two connections that open
-// with the same 8-byte pairing key are joined, and from then on every byte read from one is
-// written to the other until either closes, which closes both. The key is all the pairing
-// there is, because the benchmark's pairs come from several driver processes at once and the
-// order of accepts says nothing about which connections belong together.
+// meet_load_relay: the floor the meeting service is measured against. One thread, one epoll
+// set, no protocol: two connections that open with the same 8-byte pairing key are joined, and
+// from then on every byte read from one is written to the other until either closes, which
+// closes both. The key is all the pairing there is, because the benchmark's pairs come from
+// several driver processes at once and the order of accepts says nothing about which
+// connections belong together.
+//
+// Readiness is level-triggered and each readiness gets one read of up to 64 KiB, so a relayed
+// message costs one recv and one send; the epoll set is changed only when a peer cannot take
+// what was read (TCP's flow control) or a connection waits for its pair.
 //
 //   meet_load_relay [--port N]      listens on 127.0.0.1 (port 0 picks a free one), until
 //                                   SIGTERM or SIGINT; prints "listening on 127.0.0.1:PORT"
@@ -31,7 +35,6 @@ namespace {
 
 constexpr std::size_t kKeyBytes = 8;
 constexpr int kEventsAtOnce = 256;
-constexpr std::uint32_t kEvents = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
 
 // One per descriptor number; the generation tells an event of a closed connection from one of
 // a new connection that got the same number within the same batch of events.
@@ -41,8 +44,11 @@ struct Connection {
   int peer = -1;
   std::size_t key_bytes = 0;
   unsigned char key[kKeyBytes] = {};
-  // Bytes the peer could not take yet (TCP's flow control); reading from this connection
-  // waits until they are gone.
+  // What the epoll set watches for it.
+  bool reading = true;
+  bool writing = false;
+  // Bytes read from it that its peer could not take yet; it is not read again until they are
+  // gone.
   std::string unsent;
 };
 
@@ -50,8 +56,8 @@ class Relay {
  public:
   Relay(int listener, int signals) : listener_(listener), signals_(signals) {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    watch(listener_, EPOLLIN, kListenerTag);
-    watch(signals_, EPOLLIN, kSignalTag);
+    control(EPOLL_CTL_ADD, listener_, EPOLLIN, kListenerTag);
+    control(EPOLL_CTL_ADD, signals_, EPOLLIN, kSignalTag);
   }
 
   int run() {
@@ -86,22 +92,38 @@ class Relay {
   static constexpr std::uint64_t kListenerTag = ~std::uint64_t{0};
   static constexpr std::uint64_t kSignalTag = ~std::uint64_t{0} - 1;
 
-  void watch(int fd, std::uint32_t events, std::uint64_t tag) const {
+  void control(int operation, int fd, std::uint32_t events, std::uint64_t tag) const {
     epoll_event event{};
     event.events = events;
     event.data.u64 = tag;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    ::epoll_ctl(epoll_, operation, fd, &event);
+  }
+
+  std::uint64_t tag_of(int fd) const {
+    return (std::uint64_t{connections_[fd].generation} << 32) | static_cast<std::uint32_t>(fd);
+  }
+
+  // Makes the epoll set watch what the connection's flags say.
+  void watch(int fd, bool reading, bool writing) {
+    Connection& connection = connections_[fd];
+    if (connection.reading == reading && connection.writing == writing) {
+      return;
+    }
+    connection.reading = reading;
+    connection.writing = writing;
+    control(EPOLL_CTL_MOD, fd, EPOLLRDHUP | (reading ? EPOLLIN : 0U) | (writing ? EPOLLOUT : 0U),
+            tag_of(fd));
   }
 
   void accept_all() {
     for (;;) {
       const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0 && errno == EINTR) {
+        continue;
+      }
       if (fd < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
           std::fprintf(stderr, "meet_load_relay: accept: %s\n", std::strerror(errno));
-        }
-        if (errno == EINTR) {
-          continue;
         }
         return;
       }
@@ -115,51 +137,53 @@ class Relay {
       connection = Connection{};
       connection.generation = generation;
       connection.open = true;
-      watch(fd, kEvents, (std::uint64_t{generation} << 32) | static_cast<std::uint32_t>(fd));
-      read_key(fd);
+      control(EPOLL_CTL_ADD, fd, EPOLLIN | EPOLLRDHUP, tag_of(fd));
     }
   }
 
   void serve(int fd, std::uint32_t events) {
     Connection& connection = connections_[fd];
+    if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
+      return close_pair(fd);
+    }
     if (connection.peer < 0) {
-      if (connection.key_bytes < kKeyBytes) {
-        return read_key(fd);
-      }
-      // Waiting for its pair: call bytes stay in the kernel, a hang-up ends the wait.
-      if ((events & (EPOLLRDHUP | EPOLLERR | EPOLLHUP)) != 0) {
-        close_one(fd);
-      }
-      return;
+      return wait_for_pair(fd, events);
     }
-    if ((events & EPOLLOUT) != 0 && !connections_[connection.peer].unsent.empty()) {
-      // This connection can take the bytes its peer read for it earlier.
+    if ((events & EPOLLOUT) != 0) {
+      // It can take the bytes its peer read for it earlier.
       const int source = connection.peer;
-      if (!flush(source)) {
-        return;
+      if (flush(source)) {
+        watch(fd, connection.reading, false);
+        watch(source, true, connections_[source].writing);
       }
-      pump(source);
     }
-    if (connections_[fd].open && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP)) != 0) {
-      pump(fd);
+    if (connections_[fd].open && connections_[fd].reading &&
+        (events & (EPOLLIN | EPOLLRDHUP)) != 0) {
+      relay(fd);
     }
   }
 
-  // The first bytes of a connection name its pair; nothing more is read until the pair is
-  // whole, so early call bytes wait in the kernel.
-  void read_key(int fd) {
+  // The first bytes of a connection name its pair. Bytes that come before the pair is whole
+  // stay in the kernel; a hang-up ends the wait.
+  void wait_for_pair(int fd, std::uint32_t events) {
     Connection& connection = connections_[fd];
-    while (connection.key_bytes < kKeyBytes) {
-      const ssize_t count =
-          ::recv(fd, connection.key + connection.key_bytes, kKeyBytes - connection.key_bytes, 0);
-      if (count > 0) {
-        connection.key_bytes += static_cast<std::size_t>(count);
-        continue;
+    if (connection.key_bytes == kKeyBytes) {
+      if ((events & EPOLLRDHUP) != 0) {
+        return close_pair(fd);
       }
-      if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-        return;
-      }
+      return watch(fd, false, false);
+    }
+    const ssize_t count =
+        ::recv(fd, connection.key + connection.key_bytes, kKeyBytes - connection.key_bytes, 0);
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      return;
+    }
+    if (count <= 0) {
       return close_pair(fd);
+    }
+    connection.key_bytes += static_cast<std::size_t>(count);
+    if (connection.key_bytes < kKeyBytes) {
+      return;
     }
     std::uint64_t key = 0;
     std::memcpy(&key, connection.key, kKeyBytes);
@@ -172,30 +196,24 @@ class Relay {
     waiting_.erase(waiting);
     connection.peer = other;
     connections_[other].peer = fd;
-    pump(other);
-    if (connections_[fd].open) {
-      pump(fd);
-    }
+    watch(other, true, false);
   }
 
-  // Relays what `source` has to its peer until the kernel has no more, or the peer is full.
-  void pump(int source) {
+  // One read of what `source` has, written to its peer.
+  void relay(int source) {
     static char buffer[65536];
-    while (connections_[source].open && connections_[source].unsent.empty()) {
-      const ssize_t count = ::recv(source, buffer, sizeof buffer, 0);
-      if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        return;
-      }
-      if (count < 0 && errno == EINTR) {
-        continue;
-      }
-      if (count <= 0) {
-        return close_pair(source);
-      }
-      connections_[source].unsent.assign(buffer, static_cast<std::size_t>(count));
-      if (!flush(source)) {
-        return;
-      }
+    const ssize_t count = ::recv(source, buffer, sizeof buffer, 0);
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      return;
+    }
+    if (count <= 0) {
+      return close_pair(source);
+    }
+    connections_[source].unsent.assign(buffer, static_cast<std::size_t>(count));
+    if (!flush(source) && connections_[source].open) {
+      const int target = connections_[source].peer;
+      watch(source, false, connections_[source].writing);
+      watch(target, connections_[target].reading, true);
     }
   }
 
