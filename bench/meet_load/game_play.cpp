@@ -52,7 +52,12 @@ class GamePair : public std::enable_shared_from_this<GamePair> {
 
   void check(Clock::time_point now) {
     if (!done_ && now - last_progress_ > kStallLimit) {
-      fail("nothing moved for " + std::to_string(kStallLimit.count()) + " s");
+      const std::string stage =
+          !set_up_ ? "while joining"
+                   : "waiting for message " + std::to_string(next_ + 1) + " of " +
+                         std::to_string(game_.size()) + " (" +
+                         (game_[next_].from == 0 ? "to the caller" : "to the answerer") + ")";
+      fail("nothing moved for " + std::to_string(kStallLimit.count()) + " s " + stage);
     }
   }
 

@@ -195,6 +195,7 @@ PhaseFigures run_phase(const PhasePlan& plan, const LoadSettings& settings,
     figures.at_start = read_memory(target->pid());
   }
 
+  const long overflows_before = listen_overflows();
   const Clock::time_point base = Clock::now();
   DriverFleet fleet(program, split(plan, settings, port, base));
   PhaseWatch watch(figures, target.get(), port);
@@ -276,6 +277,7 @@ PhaseFigures run_phase(const PhasePlan& plan, const LoadSettings& settings,
     }
   }
   watch.count_window_messages();
+  figures.listen_overflows = listen_overflows() - overflows_before;
   if (target) {
     figures.cpu_seconds = processor_seconds(target->pid()) - cpu_at_go;
     watch.sample();

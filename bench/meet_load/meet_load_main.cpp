@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,8 +72,13 @@ class Run {
     PhaseFigures figures = run_phase({mode, target, pairs, drivers}, settings_, program_);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("  %s: %.1f s%s\n", name.c_str(), seconds,
-                figures.problems.empty() ? "" : ", FAILED");
+    // The machine's load as the phase ends, since other work may come and go during a run.
+    std::printf("  %s: %.1f s%s; load %s\n", name.c_str(), seconds,
+                figures.problems.empty() ? "" : ", FAILED", load_averages().c_str());
+    if (figures.listen_overflows > 0) {
+      std::printf("    the kernel dropped %ld connections at a full accept queue meanwhile\n",
+                  figures.listen_overflows);
+    }
     std::fflush(stdout);
     good_ = print_problems(stdout, name, figures) && good_;
     return figures;
@@ -104,7 +108,8 @@ int coordinate(const LoadSettings& settings) {
       return 2;
     }
   }
-  const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+  // The running file itself, even if a rebuild has replaced the one at its path meanwhile.
+  const std::string program = "/proc/self/exe";
   std::printf("meet_load: %s (%s) against %s\n", settings.service.c_str(),
               version_of(settings.service).c_str(), settings.relay.c_str());
   if (!settings.service_options.empty()) {

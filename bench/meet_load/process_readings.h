@@ -25,6 +25,11 @@ double processor_seconds(pid_t pid);
 // much of the last 10 s tasks waited for a processor.
 std::string load_averages();
 
+// How often, machine-wide, a connection found its listener's accept queue full since boot
+// (TcpExt ListenOverflows in /proc/net/netstat); the kernel then drops it and the client tries
+// again after a second, then two, four...
+long listen_overflows();
+
 // Raises the soft limit to the hard one; returns the limit now in force.
 long raise_open_file_limit();
 
