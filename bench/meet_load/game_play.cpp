@@ -37,31 +37,39 @@ class GamePair : public std::enable_shared_from_this<GamePair> {
 
   void start(PairJoiner& joiner, std::uint64_t key) {
     last_progress_ = Clock::now();
-    joiner.join(key, [self = shared_from_this()](const std::string& why, const PairSides& sides) {
-      self->sides_ = sides;
-      if (self->done_) {
-        return self->hang_up();  // given up on while it joined
-      }
-      if (!why.empty()) {
-        self->fail(why);
-        return;
-      }
-      self->joined();
-    });
+    joiner.join(
+        key,
+        [self = shared_from_this()](const std::string& why, const PairSides& sides) {
+          self->sides_ = sides;
+          if (self->done_) {
+            return self->hang_up();  // given up on while it joined
+          }
+          if (!why.empty()) {
+            self->fail(why);
+            return;
+          }
+          self->joined();
+        },
+        join_step_);
   }
 
   void check(Clock::time_point now) {
     if (!done_ && now - last_progress_ > kStallLimit) {
-      const std::string stage =
-          !set_up_ ? "while joining"
-                   : "waiting for message " + std::to_string(next_ + 1) + " of " +
-                         std::to_string(game_.size()) + " (" +
-                         (game_[next_].from == 0 ? "to the caller" : "to the answerer") + ")";
-      fail("nothing moved for " + std::to_string(kStallLimit.count()) + " s " + stage);
+      fail("nothing moved for " + std::to_string(kStallLimit.count()) + " s " + stage());
     }
   }
 
  private:
+  std::string stage() const {
+    if (!set_up_) {
+      return *join_step_ != nullptr ? std::string("while joining: ") + *join_step_
+                                    : "while joining";
+    }
+    return "waiting for message " + std::to_string(next_ + 1) + " of " +
+           std::to_string(game_.size()) +
+           (game_[next_].from == 0 ? " (to the caller)" : " (to the answerer)");
+  }
+
   void joined() {
     set_up_ = true;
     ++play_.report().joined;
@@ -190,6 +198,7 @@ class GamePair : public std::enable_shared_from_this<GamePair> {
   Clock::time_point last_arrival_;
   Clock::time_point last_progress_;
   std::uint64_t shot_microseconds_ = 0;
+  JoinStep join_step_ = std::make_shared<const char*>();
   bool set_up_ = false;
   bool done_ = false;
 };

@@ -283,6 +283,10 @@ PhaseFigures run_phase(const PhasePlan& plan, const LoadSettings& settings,
     watch.sample();
     figures.exit_status = target->stop();
     figures.refusals = target->refusals();
+    if (target->troubles() > 0) {
+      figures.problems.push_back("it logged " + std::to_string(target->troubles()) +
+                                 " lines of trouble, the first: " + target->first_trouble());
+    }
     if (figures.exit_status != 0) {
       figures.problems.push_back("it ended with status " + std::to_string(figures.exit_status) +
                                  ":\n" + target->last_lines());

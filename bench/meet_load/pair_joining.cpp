@@ -56,7 +56,7 @@ std::shared_ptr<CallSide> PairJoiner::side() const {
                                               : CallSide::over_tcp(io_);
 }
 
-void PairJoiner::join(std::uint64_t key, const Joined& joined) {
+void PairJoiner::join(std::uint64_t key, const Joined& joined, const JoinStep& step) {
   switch (target_) {
     case Target::kDirect:
       return join_directly(joined);
@@ -64,7 +64,7 @@ void PairJoiner::join(std::uint64_t key, const Joined& joined) {
       return join_through_relay(key, joined);
     case Target::kServiceTcp:
     case Target::kServiceWebSocket:
-      return join_through_service(joined);
+      return join_through_service(joined, step ? step : std::make_shared<const char*>());
   }
 }
 
@@ -108,41 +108,46 @@ void PairJoiner::join_through_relay(std::uint64_t key, const Joined& joined) {
   }
 }
 
-void PairJoiner::join_through_service(const Joined& joined) {
+void PairJoiner::join_through_service(const Joined& joined, const JoinStep& step) {
   const PairSides sides = {side(), side()};
   const tcp::endpoint service = endpoint_;
-  sides[0]->open(service, [sides, service, joined](const std::string& why) {
+  *step = "connecting the answerer";
+  sides[0]->open(service, [sides, service, joined, step](const std::string& why) {
     if (!why.empty()) {
       return joined("connect: " + why, sides);
     }
-    sides[0]->request(
-        "ANSWER", [sides, service, joined](const std::string& error, const std::string& reply) {
-          const std::optional<std::string> number = number_in_reply(reply);
-          if (!error.empty() || !number) {
-            return joined("ANSWER got " + (error.empty() ? "'" + reply + "'" : error), sides);
+    *step = "the answerer waiting for its number";
+    sides[0]->request("ANSWER", [sides, service, joined, step](const std::string& error,
+                                                               const std::string& reply) {
+      const std::optional<std::string> number = number_in_reply(reply);
+      if (!error.empty() || !number) {
+        return joined("ANSWER got " + (error.empty() ? "'" + reply + "'" : error), sides);
+      }
+      *step = "connecting the caller";
+      sides[1]->open(service, [sides, number, joined, step](const std::string& connect_error) {
+        if (!connect_error.empty()) {
+          return joined("connect: " + connect_error, sides);
+        }
+        *step = "the caller waiting for JOINED";
+        sides[1]->request("CALL " + *number, [sides, joined, step](const std::string& call_error,
+                                                                   const std::string& called) {
+          if (!call_error.empty() || called != "JOINED") {
+            return joined("CALL got " + (call_error.empty() ? "'" + called + "'" : call_error),
+                          sides);
           }
-          sides[1]->open(service, [sides, number, joined](const std::string& connect_error) {
-            if (!connect_error.empty()) {
-              return joined("connect: " + connect_error, sides);
+          *step = "the answerer waiting for JOINED";
+          sides[0]->read_reply([sides, joined](const std::string& wait_error,
+                                               const std::string& answered) {
+            if (!wait_error.empty() || answered != "JOINED") {
+              return joined(
+                  "the answerer got " + (wait_error.empty() ? "'" + answered + "'" : wait_error),
+                  sides);
             }
-            sides[1]->request("CALL " + *number, [sides, joined](const std::string& call_error,
-                                                                 const std::string& called) {
-              if (!call_error.empty() || called != "JOINED") {
-                return joined("CALL got " + (call_error.empty() ? "'" + called + "'" : call_error),
-                              sides);
-              }
-              sides[0]->read_reply(
-                  [sides, joined](const std::string& wait_error, const std::string& answered) {
-                    if (!wait_error.empty() || answered != "JOINED") {
-                      return joined("the answerer got " +
-                                        (wait_error.empty() ? "'" + answered + "'" : wait_error),
-                                    sides);
-                    }
-                    joined("", sides);
-                  });
-            });
+            joined("", sides);
           });
         });
+      });
+    });
   });
 }
 

@@ -20,6 +20,8 @@ namespace vesk::meet_load {
 // [0] the answerer's connection, [1] the caller's.
 using PairSides = std::array<std::shared_ptr<CallSide>, 2>;
 using Joined = std::function<void(const std::string& error, const PairSides& sides)>;
+// Where a join is, for the report of one that never ended; null if nobody asks.
+using JoinStep = std::shared_ptr<const char*>;
 
 // The digits of "NUMBER n" (any count of them, blanks before or none), if it is that reply.
 std::optional<std::string> number_in_reply(const std::string& reply);
@@ -29,14 +31,14 @@ class PairJoiner {
   PairJoiner(boost::asio::io_context& io, Target target, int port);
 
   // `key` tells the relay which two connections belong together; unique among live pairs.
-  void join(std::uint64_t key, const Joined& joined);
+  void join(std::uint64_t key, const Joined& joined, const JoinStep& step = nullptr);
   // An answerer only, registered and left waiting (sides[1] is empty).
   void register_answerer(const Joined& joined);
 
  private:
   void join_directly(const Joined& joined);
   void join_through_relay(std::uint64_t key, const Joined& joined);
-  void join_through_service(const Joined& joined);
+  void join_through_service(const Joined& joined, const JoinStep& step);
   std::shared_ptr<CallSide> side() const;
 
   boost::asio::io_context& io_;

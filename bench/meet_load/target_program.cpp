@@ -53,6 +53,9 @@ void TargetProgram::read_output(int fd) {
         ++refusals_;
       }
       const std::lock_guard<std::mutex> lock(mutex_);
+      if (line.find("cannot") != std::string_view::npos && troubles_++ == 0) {
+        first_trouble_ = line;
+      }
       last_lines_.emplace_back(line);
       if (last_lines_.size() > kLinesKept) {
         last_lines_.erase(last_lines_.begin());
@@ -102,6 +105,11 @@ int TargetProgram::stop() {
   }
   exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return *exit_status_;
+}
+
+std::string TargetProgram::first_trouble() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return first_trouble_;
 }
 
 std::string TargetProgram::last_lines() const {

@@ -27,6 +27,9 @@ class TargetProgram {
   // SIGTERM, then its exit status (128 + the signal if one ended it).
   int stop();
   long refusals() const { return refusals_; }
+  // Lines that say the program could not do something ("cannot accept ..."), and the first.
+  long troubles() const { return troubles_; }
+  std::string first_trouble() const;
   // The last lines it wrote, for a report of why it failed.
   std::string last_lines() const;
 
@@ -37,8 +40,10 @@ class TargetProgram {
   std::optional<int> exit_status_;
   std::thread reader_;
   std::atomic<long> refusals_ = 0;
+  std::atomic<long> troubles_ = 0;
   mutable std::mutex mutex_;
   std::vector<std::string> last_lines_;
+  std::string first_trouble_;
 };
 
 }  // namespace vesk::meet_load
