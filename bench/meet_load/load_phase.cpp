@@ -195,7 +195,7 @@ PhaseFigures run_phase(const PhasePlan& plan, const LoadSettings& settings,
     figures.at_start = read_memory(target->pid());
   }
 
-  const long overflows_before = listen_overflows();
+  const TcpTroubles troubles_before = tcp_troubles();
   const Clock::time_point base = Clock::now();
   DriverFleet fleet(program, split(plan, settings, port, base));
   PhaseWatch watch(figures, target.get(), port);
@@ -277,7 +277,10 @@ PhaseFigures run_phase(const PhasePlan& plan, const LoadSettings& settings,
     }
   }
   watch.count_window_messages();
-  figures.listen_overflows = listen_overflows() - overflows_before;
+  const TcpTroubles troubles_after = tcp_troubles();
+  figures.tcp_troubles = {troubles_after.listen_overflows - troubles_before.listen_overflows,
+                          troubles_after.syn_retransmits - troubles_before.syn_retransmits,
+                          troubles_after.timeouts - troubles_before.timeouts};
   if (target) {
     figures.cpu_seconds = processor_seconds(target->pid()) - cpu_at_go;
     watch.sample();

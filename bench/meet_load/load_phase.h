@@ -44,8 +44,8 @@ struct PhaseFigures {
   double window_seconds = 0;
   double window_cpu_seconds = 0;
   std::uint64_t window_messages = 0;
-  // Connections the kernel dropped at a full accept queue meanwhile (anywhere on the machine).
-  long listen_overflows = 0;
+  // What the kernel lost meanwhile, anywhere on the machine.
+  TcpTroubles tcp_troubles;
   int exit_status = 0;
   long refusals = 0;
   // Why the phase failed, if it did.

@@ -75,9 +75,12 @@ class Run {
     // The machine's load as the phase ends, since other work may come and go during a run.
     std::printf("  %s: %.1f s%s; load %s\n", name.c_str(), seconds,
                 figures.problems.empty() ? "" : ", FAILED", load_averages().c_str());
-    if (figures.listen_overflows > 0) {
-      std::printf("    the kernel dropped %ld connections at a full accept queue meanwhile\n",
-                  figures.listen_overflows);
+    const TcpTroubles& lost = figures.tcp_troubles;
+    if (lost.listen_overflows > 0 || lost.syn_retransmits > 0 || lost.timeouts > 0) {
+      std::printf(
+          "    the kernel meanwhile, machine-wide: %ld connections dropped at a full accept "
+          "queue, %ld SYNs sent again, %ld retransmission timeouts\n",
+          lost.listen_overflows, lost.syn_retransmits, lost.timeouts);
     }
     std::fflush(stdout);
     good_ = print_problems(stdout, name, figures) && good_;

@@ -65,7 +65,8 @@ std::string load_averages() {
   return text;
 }
 
-long listen_overflows() {
+TcpTroubles tcp_troubles() {
+  TcpTroubles troubles;
   std::ifstream file("/proc/net/netstat");
   std::string names;
   std::string values;
@@ -79,11 +80,15 @@ long listen_overflows() {
     std::string value;
     while (name_words >> name && value_words >> value) {
       if (name == "ListenOverflows") {
-        return std::stol(value);
+        troubles.listen_overflows = std::stol(value);
+      } else if (name == "TCPSynRetrans") {
+        troubles.syn_retransmits = std::stol(value);
+      } else if (name == "TCPTimeouts") {
+        troubles.timeouts = std::stol(value);
       }
     }
   }
-  return 0;
+  return troubles;
 }
 
 long raise_open_file_limit() {

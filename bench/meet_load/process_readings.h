@@ -25,10 +25,16 @@ double processor_seconds(pid_t pid);
 // much of the last 10 s tasks waited for a processor.
 std::string load_averages();
 
-// How often, machine-wide, a connection found its listener's accept queue full since boot
-// (TcpExt ListenOverflows in /proc/net/netstat); the kernel then drops it and the client tries
-// again after a second, then two, four...
-long listen_overflows();
+// The kernel's machine-wide TCP counters since boot (/proc/net/netstat) that tell of segments
+// lost on the way: a connection dropped at a full accept queue (its client tries again after a
+// second, then two, four...), a SYN sent again, a retransmission timer that fired.
+struct TcpTroubles {
+  long listen_overflows = 0;
+  long syn_retransmits = 0;
+  long timeouts = 0;
+};
+
+TcpTroubles tcp_troubles();
 
 // Raises the soft limit to the hard one; returns the limit now in force.
 long raise_open_file_limit();
