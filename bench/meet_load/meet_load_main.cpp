@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -33,7 +34,7 @@ namespace {
 // listener, the event loop's own, and the log.
 constexpr long kReservedDescriptors = 40;
 // A driver's own: its pipes, event loop and the direct floor's listener.
-constexpr long kDriverReserve = 64;
+constexpr long kDriverReserve = 32;
 
 // What `PROGRAM --version` says, on one line (run without a shell).
 std::string version_of(const std::string& program) {
@@ -100,9 +101,16 @@ int coordinate(const LoadSettings& settings) {
   const auto began = std::chrono::steady_clock::now();
   const long limit = raise_open_file_limit();
   const int largest = static_cast<int>((limit - kReservedDescriptors) / 2);
-  if (2L * settings.pairs_per_driver + kDriverReserve > limit) {
-    std::fprintf(stderr, "meet_load: %d pairs a driver need %ld descriptors; the limit is %ld\n",
-                 settings.pairs_per_driver, 2L * settings.pairs_per_driver + kDriverReserve, limit);
+  // A driver holds two descriptors a pair, two a meeting in flight, one a waiting answerer.
+  const int pairs_per_driver =
+      static_cast<int>(std::min<long>(settings.pairs_per_driver, (limit - kDriverReserve) / 2));
+  const long driver_needs =
+      std::max<long>(2L * settings.meetings_in_flight, settings.idle) + kDriverReserve;
+  if (driver_needs > limit || settings.idle + kReservedDescriptors > limit) {
+    std::fprintf(stderr,
+                 "meet_load: a driver would need %ld descriptors and the service %ld; a process "
+                 "may open %ld (fewer --meetings-in-flight or --idle)\n",
+                 driver_needs, settings.idle + kReservedDescriptors, limit);
     return 2;
   }
   for (const std::string& needed : {settings.service, settings.relay}) {
@@ -147,7 +155,7 @@ int coordinate(const LoadSettings& settings) {
           pairs, 2L * pairs + kReservedDescriptors, limit);
       continue;
     }
-    const int drivers = (pairs + settings.pairs_per_driver - 1) / settings.pairs_per_driver;
+    const int drivers = (pairs + pairs_per_driver - 1) / pairs_per_driver;
     SizeResults results;
     results.pairs = pairs;
     results.load_before = load_averages();
