@@ -28,6 +28,10 @@ bool is_function_key(NamedKey key) {
   return key >= NamedKey::f1 && key <= NamedKey::f10;
 }
 
+bool is_digit(char32_t character) {
+  return character >= '0' && character <= '9';
+}
+
 char32_t lower_case(char32_t character) {
   return character >= 'A' && character <= 'Z' ? character - 'A' + 'a' : character;
 }
@@ -166,6 +170,14 @@ std::vector<std::string> KeyTranslator::key_down(const KeyPress& press) {
     }
     return {};
   }
+  // The number row gives digits on every layout: where its key types no digit without Shift
+  // (AZERTY's "&", "é", ...), it gives the digit of its place instead; with Shift it types
+  // what the layout puts there, as usual. Told by the text it types, since SDL reports the
+  // number row's keys as digits whatever the layout.
+  if (!held.shift && is_digit(static_cast<unsigned char>(press.place))) {
+    typed_ = TypedText::digit_of_place;
+    place_ = press.place;
+  }
   return {};
 }
 
@@ -179,6 +191,13 @@ std::vector<std::string> KeyTranslator::text_typed(std::string_view utf8) {
       if (characters.size() == 1 && plain_character_ != 0 &&
           lower_case(characters[0]) == plain_character_) {
         return {alt_text_};
+      }
+      break;
+    }
+    case TypedText::digit_of_place: {
+      const std::u32string characters = decode_utf8(utf8);
+      if (characters.size() == 1 && !is_digit(characters[0])) {
+        return {std::string(1, place_)};
       }
       break;
     }

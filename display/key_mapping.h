@@ -76,7 +76,8 @@ std::optional<std::string> control_key_text(char32_t letter);
 std::string named_key_text(NamedKey key, const KeyModifiers& modifiers);
 
 // Turns key presses and the text they type, in the order the keyboard reports them (each press
-// before its text), into key texts.
+// before its text), into key texts. A key of the number row without Shift gives its digit
+// whatever the layout puts on it.
 class KeyTranslator {
  public:
   // The key texts a key going down gives at once.
@@ -86,12 +87,14 @@ class KeyTranslator {
 
  private:
   enum class TypedText {
-    keep,          // the press types its text as usual
-    drop,          // the press gave its own key text; what it types is for nobody
-    alt_if_plain,  // Right Alt: Alt when the press types the key's own character, else AltGr
+    keep,            // the press types its text as usual
+    drop,            // the press gave its own key text; what it types is for nobody
+    alt_if_plain,    // Right Alt: Alt when the press types the key's own character, else AltGr
+    digit_of_place,  // the number row: its digit when the press types no digit
   };
   TypedText typed_ = TypedText::keep;
   char32_t plain_character_ = 0;
+  char place_ = 0;
   std::string alt_text_;
 };
 

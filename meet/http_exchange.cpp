@@ -7,9 +7,13 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <chrono>
 #include <utility>
 
+#include "meet/accept_encoding.h"
 #include "meet/client_address.h"
+#include "meet/conditional_request.h"
+#include "meet/http_date.h"
 #include "meet/request_line.h"
 #include "meet/static_files.h"
 #include "meet/websocket_transport.h"
@@ -27,6 +31,29 @@ std::string_view without_line_end(std::string_view message) {
     message.remove_suffix(1);
   }
   return message;
+}
+
+std::optional<std::string_view> header_of(const http::request<http::empty_body>& request,
+                                          http::field field) {
+  const auto found = request.find(field);
+  if (found == request.end()) {
+    return std::nullopt;
+  }
+  return std::string_view(found->value().data(), found->value().size());
+}
+
+// What every answer about a file says, a 304 as well as the file itself.
+template <typename Response>
+void set_file_headers(Response& response, const FoundFile& found, const std::string& tag) {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  response.set(http::field::date,
+               http_date(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+  response.set(http::field::etag, tag);
+  response.set(http::field::last_modified, http_date(found.modified_seconds));
+  response.set(http::field::cache_control, std::string(kFileCacheControl));
+  if (found.has_gzipped_sibling) {
+    response.set(http::field::vary, "Accept-Encoding");
+  }
 }
 
 }  // namespace
@@ -184,8 +211,11 @@ void HttpExchange::serve_file(const HttpRequest& request) {
     respond_with_status(404, "not found");
     return;
   }
+  const std::optional<std::string_view> accept_encoding =
+      header_of(request, http::field::accept_encoding);
   FoundFile found =
-      core_->web->find(std::string_view(request.target().data(), request.target().size()));
+      core_->web->find(std::string_view(request.target().data(), request.target().size()),
+                       accept_encoding && accepts_gzip(*accept_encoding));
   switch (found.status) {
     case FileStatus::kFound:
       break;
@@ -200,11 +230,26 @@ void HttpExchange::serve_file(const HttpRequest& request) {
       return;
   }
   const bool keep_alive = request.keep_alive();
+  const std::string tag = entity_tag(found.stamp, found.gzipped);
+  const RequestConditions conditions{header_of(request, http::field::if_none_match),
+                                     header_of(request, http::field::if_modified_since)};
+  if (not_modified(conditions, tag, found.modified_seconds)) {
+    auto response = std::make_shared<http::response<http::empty_body>>(http::status::not_modified,
+                                                                       request.version());
+    set_file_headers(*response, found, tag);
+    response->keep_alive(keep_alive);
+    respond(response);
+    return;
+  }
   if (request.method() == http::verb::head) {
     auto response =
         std::make_shared<http::response<http::empty_body>>(http::status::ok, request.version());
     response->set(http::field::content_type, found.content_type);
     response->set("X-Content-Type-Options", "nosniff");
+    set_file_headers(*response, found, tag);
+    if (found.gzipped) {
+      response->set(http::field::content_encoding, "gzip");
+    }
     response->content_length(found.size);
     response->keep_alive(keep_alive);
     respond(response);
@@ -222,6 +267,10 @@ void HttpExchange::serve_file(const HttpRequest& request) {
   }
   response->set(http::field::content_type, found.content_type);
   response->set("X-Content-Type-Options", "nosniff");
+  set_file_headers(*response, found, tag);
+  if (found.gzipped) {
+    response->set(http::field::content_encoding, "gzip");
+  }
   response->keep_alive(keep_alive);
   response->prepare_payload();
   respond(response);

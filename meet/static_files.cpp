@@ -95,6 +95,15 @@ int open_beneath(int folder, const std::string& real_folder, const std::string& 
   return ::open(resolved, kOpenFlags | O_NOFOLLOW);
 }
 
+std::int64_t modified_ns_of(const struct stat& facts) {
+  return static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1'000'000'000 + facts.st_mtim.tv_nsec;
+}
+
+FileStamp stamp_of(const struct stat& facts) {
+  return FileStamp{static_cast<std::uint64_t>(facts.st_size), modified_ns_of(facts),
+                   static_cast<std::uint64_t>(facts.st_ino)};
+}
+
 FileStatus status_of_open_error(int error) {
   switch (error) {
     case ENOENT:
@@ -182,34 +191,61 @@ std::optional<StaticFiles> StaticFiles::open(const std::string& folder, std::str
   return StaticFiles(std::move(descriptor), resolved);
 }
 
-FoundFile StaticFiles::find(std::string_view target) const {
+FoundFile StaticFiles::find(std::string_view target, bool take_gzip) const {
   RelativePath relative = relative_path_of(target);
   if (relative.status != FileStatus::kFound) {
-    return FoundFile{relative.status, {}, 0, {}};
+    return FoundFile{relative.status, {}, 0, {}, {}, 0, false, false};
   }
   std::string path = relative.path;
   for (int attempt = 0; attempt < 2; ++attempt) {
     UniqueFd file(open_beneath(folder_.get(), real_path_, path));
     if (!file.valid()) {
-      return FoundFile{status_of_open_error(errno), {}, 0, {}};
+      return FoundFile{status_of_open_error(errno), {}, 0, {}, {}, 0, false, false};
     }
     struct stat facts {};
     if (::fstat(file.get(), &facts) != 0) {
-      return FoundFile{FileStatus::kForbidden, {}, 0, {}};
+      return FoundFile{FileStatus::kForbidden, {}, 0, {}, {}, 0, false, false};
     }
     if (S_ISDIR(facts.st_mode) && attempt == 0) {
       path += "/index.html";
       continue;
     }
     if (!S_ISREG(facts.st_mode)) {
-      return FoundFile{FileStatus::kNotFound, {}, 0, {}};
+      return FoundFile{FileStatus::kNotFound, {}, 0, {}, {}, 0, false, false};
+    }
+    FoundFile found{FileStatus::kFound,
+                    std::move(file),
+                    static_cast<std::uint64_t>(facts.st_size),
+                    std::string(content_type_for(path)),
+                    stamp_of(facts),
+                    facts.st_mtim.tv_sec,
+                    false,
+                    false};
+    if (std::optional<OpenedFile> sibling = gzipped_sibling(path, facts)) {
+      found.has_gzipped_sibling = true;
+      if (take_gzip) {
+        found.file = std::move(sibling->file);
+        found.size = static_cast<std::uint64_t>(sibling->facts.st_size);
+        found.stamp = stamp_of(sibling->facts);
+        found.gzipped = true;
+      }
     }
     // Reads of a regular file must block as files do; the open only avoided waiting on a FIFO.
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    return FoundFile{FileStatus::kFound, std::move(file), static_cast<std::uint64_t>(facts.st_size),
-                     std::string(content_type_for(path))};
+    ::fcntl(found.file.get(), F_SETFL, ::fcntl(found.file.get(), F_GETFL) & ~O_NONBLOCK);
+    return found;
   }
-  return FoundFile{FileStatus::kNotFound, {}, 0, {}};
+  return FoundFile{FileStatus::kNotFound, {}, 0, {}, {}, 0, false, false};
+}
+
+std::optional<StaticFiles::OpenedFile> StaticFiles::gzipped_sibling(
+    const std::string& path, const struct stat& file_facts) const {
+  UniqueFd sibling(open_beneath(folder_.get(), real_path_, path + ".gz"));
+  struct stat facts {};
+  if (!sibling.valid() || ::fstat(sibling.get(), &facts) != 0 || !S_ISREG(facts.st_mode) ||
+      modified_ns_of(facts) < modified_ns_of(file_facts)) {
+    return std::nullopt;
+  }
+  return OpenedFile{std::move(sibling), facts};
 }
 
 }  // namespace vesk::meet

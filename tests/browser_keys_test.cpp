@@ -38,7 +38,7 @@ TEST(BrowserKeys, GiveTheDesktopsKeyTexts) {
       {"the keypad's digit with Num Lock on", plain("8", "Numpad8"), {"8"}},
       {"the keypad's 8 with Num Lock off", plain("ArrowUp", "Numpad8"), {"\0"s + char(72)}},
       {"a blank", plain(" ", "Space"), {" "}},
-      {"an accented letter, as code page 437", plain("\u00e9", "Digit2"), {"\x82"}},
+      {"an accented letter, as code page 437", plain("\u00e9", "Semicolon"), {"\x82"}},
       {"a character code page 437 lacks", plain("\u20ac", "KeyE"), {}},
       {"Esc", plain("Escape", "Escape"), {"\x1b"}},
       {"Enter", plain("Enter", "Enter"), {"\r"}},
@@ -70,6 +70,14 @@ TEST(BrowserKeys, GiveTheDesktopsKeyTexts) {
       {"Shift alone", with(plain("Shift", "ShiftLeft"), &BrowserKeyEvent::shift), {}},
       {"a dead key", plain("Dead", "BracketLeft"), {}},
       {"F11, which the page keeps for itself", plain("F11", "F11"), {}},
+      // AZERTY's number row: digits by place, unshifted; with Shift as typed.
+      {"AZERTY's 1 key", plain("&", "Digit1"), {"1"}},
+      {"AZERTY's 2 key, an accent of its own", plain("\u00e9", "Digit2"), {"2"}},
+      {"AZERTY's 1 key with Shift", with(plain("1", "Digit1"), &BrowserKeyEvent::shift), {"1"}},
+      {"AZERTY's 1 key with Alt",
+       with(plain("&", "Digit1"), &BrowserKeyEvent::left_alt),
+       {"\0"s + char(120)}},
+      {"AZERTY's A, where a US keyboard has Q", plain("a", "KeyQ"), {"a"}},
   };
   for (const BrowserKeyCase& test : cases) {
     SCOPED_TRACE(test.what);

@@ -231,8 +231,24 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   {extended(113)}},
         PressCase{"ControlUpIsUp", named(NamedKey::up, control()), std::nullopt, {extended(72)}},
+        PressCase{"AltEscapeIsEscape", named(NamedKey::escape, left_alt()), std::nullopt, {"\x1b"}},
+        // The number row gives digits by place where the layout puts no digit on the key.
+        PressCase{"AzertyOneKeyGivesOne", key_at('1', U'&'), "&", {"1"}},
+        // SDL reports the number row's keys as digits whatever the layout: the text tells.
+        PressCase{"AzertyOneKeyReportedAsADigitGivesOne", key_at('1'), "&", {"1"}},
+        PressCase{"DigitRowKeyTypingNothingGivesNothing", key_at('3', U'"'), std::nullopt, {}},
+        PressCase{"AzertyTwoKeyGivesTwoNotItsAccent", key_at('2', U'\u00e9'), "\xC3\xA9", {"2"}},
+        PressCase{"AzertyZeroKeyGivesZero", key_at('0', U'\u00e0'), "\xC3\xA0", {"0"}},
+        PressCase{"ShiftedAzertyOneKeyTypesItsOne", key_at('1', U'&', shift()), "1", {"1"}},
+        PressCase{"ShiftedDigitKeyTypesTheLayoutsCharacter", key_at('1', shift()), "!", {"!"}},
+        PressCase{"AltOnAzertyOneKeyIsAltOne", key_at('1', U'&', left_alt()), "&", {extended(120)}},
+        PressCase{"AltGrOnAzertyTwoKeyTypesItsCharacter",
+                  key_at('2', U'\u00e9', right_alt()),
+                  "~",
+                  {"~"}},
+        PressCase{"LettersFollowTheirLabelsNotTheirPlace", key_at('q', U'a'), "a", {"a"}},
         PressCase{
-            "AltEscapeIsEscape", named(NamedKey::escape, left_alt()), std::nullopt, {"\x1b"}}),
+            "KeyOffTheNumberRowTypesItsCharacter", key_at(0, U'\u00e9'), "\xC3\xA9", {"\x82"}}),
     [](const ::testing::TestParamInfo<PressCase>& case_info) { return case_info.param.name; });
 
 TEST(KeyMapping, TextAfterAnAltKeyIsDroppedOnlyForThatPress) {
@@ -261,6 +277,17 @@ TEST(KeyMapping, AltCodesCoverTheLetterRowsAndTheDigitRow) {
   }
   EXPECT_EQ(alt_key_text(0), std::nullopt);
   EXPECT_EQ(alt_key_text('-'), std::nullopt);
+}
+
+TEST(KeyMapping, DigitRowKeyChangesOnlyItsOwnText) {
+  // Given AZERTY's "1" key, whose "&" gives its digit
+  KeyTranslator translator;
+  EXPECT_TRUE(translator.key_down(key_at('1', U'&')).empty());
+  EXPECT_EQ(translator.text_typed("&"), (std::vector<std::string>{"1"}));
+  // When the next key is a letter of the same layout
+  EXPECT_TRUE(translator.key_down(key_at('q', U'a')).empty());
+  // Then it types its own letter again
+  EXPECT_EQ(translator.text_typed("a"), (std::vector<std::string>{"a"}));
 }
 
 }  // namespace

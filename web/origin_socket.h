@@ -1,6 +1,7 @@
 #pragma once
-// WebSockets to the page's own origin, held by the page's JavaScript
-// (web/origin_socket_library.js): ws:// on an http page, wss:// on an https one, path "/".
+// WebSockets to the page's own service, held by the page's JavaScript
+// (web/origin_socket_library.js): at the folder of the page's address, ws:// on an http page,
+// wss:// on an https one, so that a page served under a sub-path reaches its service there.
 
 #include <memory>
 

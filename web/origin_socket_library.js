@@ -1,16 +1,25 @@
-// The page's WebSockets to its own origin (web/origin_socket.cpp declares each call). Each
-// socket queues what happens on it (opened, a text or binary message, closed) until the
-// program takes it at its next service of the line; nothing here calls into the program.
+// The page's WebSockets to its own service (web/origin_socket.cpp declares each call), at the
+// page's own address: a page served under a sub-path (https://host/veskaron/) opens
+// wss://host/veskaron/, which the host's proxy leads to the service. Each socket queues what
+// happens on it (opened, a text or binary message, closed) until the program takes it at its
+// next service of the line; nothing here calls into the program, but each event ends the
+// program's rest at once (Module.veskWake, where the page's platform gives one), so that the
+// news is taken however the browser slows a hidden page's timers down.
 var LibraryVeskSockets = {
   $VeskSockets: {
     sockets: {},
     nextNumber: 1,
     encoder: null,
 
-    // ws://host/ on an http page, wss://host/ on an https one.
+    // The folder of the page's address, as ws:// on an http page, wss:// on an https one:
+    // http://host:6401/ gives ws://host:6401/, https://host/veskaron/index.html gives
+    // wss://host/veskaron/.
     originUrl: function() {
-      var secure = location.protocol === 'https:';
-      return (secure ? 'wss://' : 'ws://') + location.host + '/';
+      var url = new URL('.', location.href);
+      url.protocol = url.protocol === 'https:' ? 'wss:' : 'ws:';
+      url.search = '';
+      url.hash = '';
+      return url.href;
     },
 
     queue: function(entry, kind, bytes) {
@@ -21,11 +30,15 @@ var LibraryVeskSockets = {
       if (kind === 3) {
         entry.closed = true;
       }
+      if (Module['veskWake']) {
+        Module['veskWake']();
+      }
     },
   },
 
   vesk_socket_open: function() {
-    if (typeof WebSocket === 'undefined' || !location.host) {
+    if (typeof WebSocket === 'undefined' || !location.host ||
+        (location.protocol !== 'http:' && location.protocol !== 'https:')) {
       return 0;
     }
     var socket;

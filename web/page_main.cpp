@@ -1,6 +1,8 @@
 // The page's one program: VESKARON's flow, and on its hand-over VESKSOLO's or VESKLINK's in the
 // same canvas, as exec does on the desktop. A program's end shows a line under the canvas, and
-// a key starts the title again.
+// a key starts the title again. Beside the picture the page shows the number to pass on while
+// VESKLINK waits for a call, and why a call failed; opened by a join link (#call=NUMBER), it
+// types the call for the player.
 
 #include <array>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/errors.h"
 #include "display/machine.h"
@@ -18,7 +21,19 @@
 #include "link/transport/port_settings.h"
 #include "link/vesklink.h"
 #include "web/origin_socket.h"
+#include "web/page_status.h"
 #include "web/websocket_network.h"
+
+extern "C" {
+// The page's own side (web/page_library.js); every call returns at once.
+// Shows the number to pass on beside the picture, with its Copy and Share; "" hides it.
+void vesk_page_show_number(const char* digits);
+// Shows why a call failed beside the picture, until the next key; "" hides it.
+void vesk_page_show_reason(const char* reason);
+// The number the page's address asks it to call (after "#call=", decoded) into `text`, which
+// has room for `size` bytes: 1 when the address holds one, else 0.
+int vesk_page_join_link(char* text, int size);
+}
 
 namespace {
 
@@ -59,6 +74,7 @@ std::unique_ptr<vesk::LinkPort> open_page_link_port(int number, vesk::PortClock 
 // Runs one program to its end; the name of the program it handed over to, if it did.
 std::optional<std::string> run_page_program(vesk::WebPlatform& platform,
                                             const PageProgram& program) {
+  vesk_page_show_number("");
   vesk::Machine machine(platform);
   platform.begin_program(program.name);
   std::optional<std::string> next;
@@ -80,11 +96,54 @@ std::optional<std::string> run_page_program(vesk::WebPlatform& platform,
   return next;
 }
 
+// What the modem says beside the picture: its number while it waits, why a call failed.
+void show_beside_picture(std::string_view status) {
+  const vesk::PageStatus shown = vesk::page_status_of(status);
+  vesk_page_show_number(shown.kind == vesk::PageStatusKind::number ? shown.text.c_str() : "");
+  if (shown.kind == vesk::PageStatusKind::failure) {
+    vesk_page_show_reason(shown.text.c_str());
+  }
+}
+
+// Opened by a join link, the page types what a player would: the modem game, COM1, "MAKE THE
+// CALL", the number and Enter.
+void type_the_join_link(vesk::WebPlatform& platform) {
+  std::array<char, 64> link{};
+  if (vesk_page_join_link(link.data(), static_cast<int>(link.size())) == 0) {
+    return;
+  }
+  const std::string number = vesk::join_link_number(link.data());
+  if (number.empty()) {
+    vesk_page_show_reason("this link names no number to call");
+    return;
+  }
+  std::vector<vesk::WebPlatform::KeyForPlayer> keys = {
+      {"VESKARON", "2"}, {"VESKLINK", "1"}, {"VESKLINK", "1"}};
+  for (const char digit : number) {
+    keys.push_back({"VESKLINK", std::string(1, digit)});
+  }
+  keys.push_back({"VESKLINK", "\r"});
+  platform.type_for_player(std::move(keys), "calling " + vesk::grouped_number(number) +
+                                                " for you, as the link asks; any key takes over");
+}
+
+// What the page adds around the programs: the panels beside the picture and the join link. If
+// that fails (out of memory), the page still plays, on its title as ever.
+void set_up_around_the_programs(vesk::WebPlatform& platform) {
+  try {
+    platform.listen_to_status(show_beside_picture);
+    type_the_join_link(platform);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "ERROR: %s\n", error.what());
+  }
+}
+
 }  // namespace
 
 int main() {
   vesk::WebPlatform platform([](std::string_view name) { return program_named(name) != nullptr; },
                              open_page_link_port);
+  set_up_around_the_programs(platform);
   const PageProgram* program = program_named("VESKARON");
   for (;;) {
     const std::optional<std::string> next = run_page_program(platform, *program);

@@ -13,8 +13,10 @@ target_link_libraries(vesk_web PUBLIC vesk_display)
 # JavaScript (the backend knows nothing of the link).
 set(VESK_WEB_SOCKET_SOURCES web/websocket_network.cpp web/origin_socket.cpp)
 set(VESK_WEB_SOCKET_LIBRARY ${CMAKE_SOURCE_DIR}/web/origin_socket_library.js)
-set(VESK_WEB_PAGE_SOURCES web/page_main.cpp ${VESK_WEB_SOCKET_SOURCES})
+set(VESK_WEB_PAGE_SOURCES web/page_main.cpp web/page_status.cpp ${VESK_WEB_SOCKET_SOURCES})
 set(VESK_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/display/web/web_platform_library.js)
+# The page's own side: what shows beside the picture, the join link.
+set(VESK_WEB_PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/web/page_library.js)
 
 # Exceptions (compiled into every layer) carry the programs' errors and hand-overs; Asyncify
 # lets every wait give the browser its turn. Its saved stacks hold the deepest wait (a tone wait
@@ -32,33 +34,57 @@ set(VESK_WEB_NEVER_WAITING
   __fs::filesystem)
 list(TRANSFORM VESK_WEB_NEVER_WAITING REPLACE "(.+)" "'std::__2::\\1*'")
 list(JOIN VESK_WEB_NEVER_WAITING "," VESK_WEB_NEVER_WAITING)
+# Built for size (-Oz for wasm-opt and the JavaScript too; the smaller of Emscripten's memory
+# allocators), which is what the page's first frame waits for on a slow line.
 set(VESK_WEB_LINK_OPTIONS
-  -fexceptions
+  -fexceptions $<$<NOT:$<CONFIG:Debug>>:-Oz> -sMALLOC=emmalloc
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['vesk_web_rest']"
   "-sASYNCIFY_REMOVE=[${VESK_WEB_NEVER_WAITING}]"
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[]
   "--js-library=${VESK_WEB_LIBRARY}" "--js-library=${VESK_WEB_SOCKET_LIBRARY}"
+  "--js-library=${VESK_WEB_PAGE_LIBRARY}"
   "--embed-file=${CMAKE_SOURCE_DIR}/data/VESKARON.DAT@/VESKARON.DAT")
 
 add_executable(veskaron_page ${VESK_WEB_PAGE_SOURCES})
 target_link_libraries(veskaron_page PRIVATE vesk_launcher vesk_link vesk_link_transport vesk_web)
 set_target_properties(veskaron_page PROPERTIES OUTPUT_NAME veskaron SUFFIX ".js"
-  LINK_DEPENDS "${VESK_WEB_LIBRARY};${VESK_WEB_SOCKET_LIBRARY};${CMAKE_SOURCE_DIR}/data/VESKARON.DAT")
+  LINK_DEPENDS
+  "${VESK_WEB_LIBRARY};${VESK_WEB_SOCKET_LIBRARY};${VESK_WEB_PAGE_LIBRARY};${CMAKE_SOURCE_DIR}/data/VESKARON.DAT")
 target_link_options(veskaron_page PRIVATE ${VESK_WEB_LINK_OPTIONS})
 
-# The page's own files beside the module.
-# Its style sheet is inside it: a separate one would hold the module's script back until it
-# arrived.
-set(VESK_WEB_STATIC_FILES ${CMAKE_SOURCE_DIR}/web/index.html)
-foreach(file ${VESK_WEB_STATIC_FILES})
-  get_filename_component(name ${file} NAME)
-  configure_file(${file} ${CMAKE_BINARY_DIR}/bin/${name} COPYONLY)
+# The page's own files beside the module: its HTML (its style sheet inside it: a separate one
+# would hold the module's script back until it arrived), told the module's size so that its
+# loading figure can count, and its icon (the app icon, drawn by tools/draw_app_icon on the
+# desktop's build and kept in the sources).
+set(VESK_WEB_PAGE ${CMAKE_BINARY_DIR}/bin/index.html)
+add_custom_command(
+  OUTPUT ${VESK_WEB_PAGE}
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html
+          -DMODULE=$<TARGET_FILE_DIR:veskaron_page>/veskaron.wasm -DOUTPUT=${VESK_WEB_PAGE}
+          -P ${CMAKE_SOURCE_DIR}/web/fill_page.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/fill_page.cmake veskaron_page
+  COMMENT "Writing the page with its module's size")
+configure_file(${CMAKE_SOURCE_DIR}/web/favicon.ico ${CMAKE_BINARY_DIR}/bin/favicon.ico COPYONLY)
+set(VESK_WEB_SITE_FILES ${VESK_WEB_PAGE} ${CMAKE_BINARY_DIR}/bin/veskaron.js
+  ${CMAKE_BINARY_DIR}/bin/veskaron.wasm ${CMAKE_BINARY_DIR}/bin/favicon.ico)
+# Each file's gzipped sibling, which a server sends to browsers that take gzip (veskaron-meet
+# --web does; nginx's gzip_static too): -9 for the smallest, -n so that neither the name nor
+# the time goes in and every build gives the same bytes.
+set(VESK_WEB_SITE_SIBLINGS "")
+# (The module's files come from the link, which CMake knows only as the page's target.)
+foreach(file ${VESK_WEB_SITE_FILES})
+  add_custom_command(
+    OUTPUT ${file}.gz
+    COMMAND ${VESK_GZIP} -9nkf ${file}
+    DEPENDS ${file} veskaron_page
+    COMMENT "Compressing ${file}")
+  list(APPEND VESK_WEB_SITE_SIBLINGS ${file}.gz)
 endforeach()
+add_custom_target(web_site ALL DEPENDS ${VESK_WEB_SITE_FILES} ${VESK_WEB_SITE_SIBLINGS})
 
-install(FILES ${VESK_WEB_STATIC_FILES}
-  $<TARGET_FILE_DIR:veskaron_page>/veskaron.js $<TARGET_FILE_DIR:veskaron_page>/veskaron.wasm
-  DESTINATION .)
+# `cmake --install` of this build gives the whole site: the files and their siblings.
+install(FILES ${VESK_WEB_SITE_FILES} ${VESK_WEB_SITE_SIBLINGS} DESTINATION .)
 
 # The benchmark's floors (bench/web-page): pages of the same toolchain that draw one frame, one
 # with the page's runtime (exceptions, Asyncify, the file system), one bare. Built beside the

@@ -9,8 +9,10 @@ extern "C" {
 
 // Finds the page's canvas, line and fullscreen button and starts listening to the keyboard.
 void vesk_web_set_up();
-// Gives the browser its turn until a key goes down, the page changes size or something is
-// asked of the page, or for `milliseconds` at most. The one call that waits (through Asyncify).
+// Gives the browser its turn until a key goes down, the page changes size, something is
+// asked of the page or the page hears news from elsewhere (a socket's), or for `milliseconds`
+// at most, even while the page is hidden and the browser slows its timers down. The one call
+// that waits (through Asyncify).
 void vesk_web_rest(int milliseconds);
 
 // --- Picture. ---
@@ -21,6 +23,10 @@ bool vesk_web_canvas_changed(int* width, int* height);
 void vesk_web_present(const std::uint8_t* rgba, int width, int height, int target_x, int target_y,
                       int target_width, int target_height, int factor);
 void vesk_web_set_title(const char* title);
+// Whether a call is up (`answered`: it came to this page): leaving the page then asks first,
+// and a call that comes to a hidden page blinks its tab's title and, where the player allowed
+// it, says so in a notification.
+void vesk_web_note_call(bool in_call, bool answered);
 // The line under the canvas; "" hides it.
 void vesk_web_set_line(const char* text);
 // Offers the picture as a PNG download named `name`.

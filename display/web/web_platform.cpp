@@ -1,7 +1,5 @@
 #include "display/web/web_platform.h"
 
-#include <emscripten.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +36,10 @@ constexpr int kRestingPollMs = 20;
 // With the clock fixed by a test, the time of day moves only as it is read, so a wait for it to
 // change need not sleep; the browser still gets its turn this often.
 constexpr double kFixedClockTurnMs = 10.0;
+// Keys typed for the player wait for this many polls of the prompt, so that it has been drawn.
+constexpr double kPollsBeforeTypingForPlayer = 3;
 constexpr const char* kEndedNotice = "the program has ended";
+constexpr const char* kLineLost = "the connection is lost";
 constexpr const char* kRestartLine = "The program has ended; press a key to start again";
 
 // The picture in the byte order a canvas takes: red, green, blue, opaque.
@@ -101,6 +102,28 @@ struct WebPlatform::State {
   double empty_polls = 0;
   std::uint64_t blink_checked_change = ~std::uint64_t{0};
   bool blinking = false;
+  std::vector<KeyForPlayer> keys_for_player;  // in typing order
+  std::string typing_notice;
+  std::string line;
+  std::function<void(std::string_view)> status_listener;
+  bool in_call = false;
+  bool line_lost_told = false;
+
+  void set_line(std::string text) {
+    if (text != line) {
+      line = std::move(text);
+      vesk_web_set_line(line.c_str());
+    }
+  }
+
+  // The keys typed for the player are over: their notice goes, unless something replaced it.
+  void stop_typing_for_player() {
+    keys_for_player.clear();
+    if (!typing_notice.empty() && line == typing_notice) {
+      set_line("");
+    }
+    typing_notice.clear();
+  }
 
   double now_ms() const {
     return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
@@ -117,6 +140,9 @@ struct WebPlatform::State {
 
   void take_keys() {
     while (const auto event = take_browser_key()) {
+      if (!keys_for_player.empty()) {
+        stop_typing_for_player();  // the player takes over
+      }
       for (std::string& text : key_texts_of(translator, *event)) {
         ++keys_pressed;
         keys.push(std::move(text));
@@ -225,12 +251,64 @@ void WebPlatform::pump() {
     state.update_title(state.now_ms());
   }
   state.audio.service();
-  service_link_port();
+  try {
+    service_link_port();
+  } catch (const LineLost&) {
+    note_link_state();
+    throw;
+  }
+  note_link_state();
 }
 
+void WebPlatform::note_link_state() {
+  State& state = *state_;
+  LinkPort* port = link_port();
+  const bool dropped = port != nullptr && port->carrier_dropped();
+  const bool in_call =
+      port != nullptr && port->call_direction() != CallDirection::unknown && !dropped;
+  if (in_call != state.in_call) {
+    state.in_call = in_call;
+    vesk_web_note_call(in_call, in_call && port->call_direction() == CallDirection::answered);
+  }
+  if (dropped && !state.line_lost_told) {
+    state.line_lost_told = true;
+    state.set_line(kLineLost);
+  }
+  if (port == nullptr) {
+    state.line_lost_told = false;
+  }
+}
+
+void WebPlatform::type_for_player(std::vector<KeyForPlayer> keys, std::string_view notice) {
+  State& state = *state_;
+  state.keys_for_player.assign(keys.begin(), keys.end());
+  state.typing_notice = std::string(notice);
+  state.set_line(state.typing_notice);
+}
+
+void WebPlatform::listen_to_status(std::function<void(std::string_view)> listener) {
+  state_->status_listener = std::move(listener);
+}
+
+void WebPlatform::type_next_key_for_player() {
+  State& state = *state_;
+  if (state.keys_for_player.empty() || !state.keys.empty() ||
+      state.empty_polls < kPollsBeforeTypingForPlayer ||
+      state.keys_for_player.front().program != state.program_name) {
+    return;
+  }
+  state.keys.push(std::move(state.keys_for_player.front().key));
+  state.keys_for_player.erase(state.keys_for_player.begin());
+  if (state.keys_for_player.empty()) {
+    state.stop_typing_for_player();
+  }
+}
+
+// Through the page's own rest, which whatever the page hears ends early (a key, a socket's
+// news), so that a hidden page, whose timers the browser slows down, still answers at once.
 void WebPlatform::yield_to_browser(int milliseconds) {
   state_->last_turn = Clock::now();
-  emscripten_sleep(static_cast<unsigned>(milliseconds > 0 ? milliseconds : 0));
+  vesk_web_rest(milliseconds > 0 ? milliseconds : 0);
 }
 
 void WebPlatform::begin_program(std::string_view name) {
@@ -274,9 +352,10 @@ void WebPlatform::wait_for_restart() {
   State& state = *state_;
   state.shown_title = state.program_name + " - " + kEndedNotice;
   vesk_web_set_title(state.shown_title.c_str());
-  vesk_web_set_line(kRestartLine);
+  state.stop_typing_for_player();
+  state.set_line(kRestartLine);
   wait_for_key_press();
-  vesk_web_set_line("");
+  state.set_line("");
 }
 
 void WebPlatform::attach_screen(const Screen& screen) {
@@ -295,6 +374,7 @@ bool WebPlatform::display_open() const {
 std::string WebPlatform::read_key() {
   pump();
   State& state = *state_;
+  type_next_key_for_player();
   if (!state.keys.empty()) {
     std::string key = state.keys.pop();
     ++state.keys_taken;
@@ -306,7 +386,7 @@ std::string WebPlatform::read_key() {
   ++state.empty_polls;
   vesk_web_note_keys(state.keys_taken, state.empty_polls, nullptr, -1);
   const bool at_rest = state.empty_polls >= kPollsBeforeRest && link_port() == nullptr &&
-                       state.audio.quiet() && !state.blinking;
+                       state.audio.quiet() && !state.blinking && state.keys_for_player.empty();
   if (at_rest) {
     state.last_turn = Clock::now();
     vesk_web_rest(kRestingPollMs);
@@ -382,9 +462,13 @@ std::unique_ptr<LinkPort> WebPlatform::make_link_port(int number) {
 // The status goes under the canvas too, where a player reads it beside the game (a number
 // to pass on, a call being made), with the tab's title often out of sight.
 void WebPlatform::show_status(std::string_view message) {
-  state_->title.set_status(message);
-  state_->update_title(state_->now_ms());
-  vesk_web_set_line(std::string(message).c_str());
+  State& state = *state_;
+  state.title.set_status(message);
+  state.update_title(state.now_ms());
+  state.set_line(std::string(message));
+  if (state.status_listener) {
+    state.status_listener(message);
+  }
 }
 
 }  // namespace vesk

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/platform.h"
 
@@ -38,6 +39,17 @@ class WebPlatform : public Platform {
   void end_program();
   // The line under the canvas says the program has ended until a key is pressed.
   void wait_for_restart();
+  // Types keys for the player: each once `program` runs and polls for a key with none waiting,
+  // as a player would type them at its prompts. `notice` stays on the line under the canvas
+  // meanwhile. The player's own first key ends it, and what is left is never typed.
+  struct KeyForPlayer {
+    std::string program;
+    std::string key;
+  };
+  void type_for_player(std::vector<KeyForPlayer> keys, std::string_view notice);
+  // Hears every status the running program's platform is told (show_status), after the line
+  // under the canvas has it.
+  void listen_to_status(std::function<void(std::string_view)> listener);
 
   // --- Platform. ---
   void attach_screen(const Screen& screen) override;
@@ -64,6 +76,11 @@ class WebPlatform : public Platform {
   void yield_to_browser(int milliseconds);
   // Waits, pumping, until a key is pressed from now on.
   void wait_for_key_press();
+  // Tells the page whether a call is up, and says on the line under the canvas at once when
+  // its connection is lost, though the screen shows it only at the program's next read.
+  void note_link_state();
+  // The next key typed for the player, when its time has come.
+  void type_next_key_for_player();
 
   struct State;
   std::unique_ptr<State> state_;

@@ -1,8 +1,21 @@
 // The browser side of the page's platform (display/web/browser_calls.h declares each call).
 //
 // The page holds, by these ids: `vesk-page` (what goes fullscreen), `vesk-stage` (the space
-// the picture fills), `vesk-screen` (the canvas), `vesk-line` (the line under the canvas) and
-// `vesk-fullscreen` (the fullscreen button). Keys are listened to on the whole window.
+// the picture fills), `vesk-screen` (the canvas), `vesk-line` (the line under the canvas),
+// `vesk-fullscreen` (the fullscreen button), `vesk-loading` (what shows until the first
+// frame), `vesk-side` (what shows beside the picture: the page's panels and the keypad; the
+// page's class `vesk-side-shown` says whether any of it shows), `vesk-keypad` (buttons, each
+// with the key text it types in `data-key`: "1", "A", "Enter", "Escape", "Backspace"; buttons
+// with `data-panel` show the letters' panel of that name), `vesk-keys` (the button that shows
+// and hides the keypad, shown from the start on a touch screen) and `vesk-typing` (a hidden
+// text field: a tap on the picture focuses it, so that a phone's own keyboard comes up, and
+// what is typed into it goes to the program). Keys are listened to on the whole window; every
+// key of the player's, from the keyboard, the keypad or the text field, raises the window's
+// `vesk-key` event.
+//
+// The program's rests end early on whatever the page hears (keys, and socket news through
+// `Module.veskWake`), and while the page is hidden, when the browser slows its timers down,
+// they are timed by a worker of their own, whose timers the browser leaves alone.
 //
 // The window's own keys never reach the program: F11 and Alt+Enter toggle fullscreen, F12
 // offers a screenshot. Every other key goes to the program, and the browser does nothing with
@@ -17,12 +30,12 @@
 //   tones(): every tone asked for since the page opened, as [frequency in Hz, duration in ticks]
 //     (past 100 000 of them, the older half is let go).
 //   screen(): a promise of the screen at its native size, as a PNG data URL.
-//   state(): {program, keysTaken, emptyPolls, lastKey, title, line, firstFrameMs, sound}: the
-//     running program, the key texts it has read, the polls since the last that found none, the
-//     bytes of the last key text it read, the tab's title, the line under the canvas, when the
-//     first frame was drawn (ms after navigation), the sound's state ('not started' before
-//     the first key or click, then Web Audio's: 'running', 'suspended'), its sample rate and
-//     the samples handed to it so far (soundSamples).
+//   state(): {program, keysTaken, emptyPolls, lastKey, title, line, firstFrameMs, sound,
+//     inCall}: the running program, the key texts it has read, the polls since the last that
+//     found none, the bytes of the last key text it read, the tab's title, the line under the
+//     canvas, when the first frame was drawn (ms after navigation), the sound's state ('not
+//     started' before the first key or click, then Web Audio's: 'running', 'suspended'), its
+//     sample rate and the samples handed to it so far (soundSamples), whether a call is up.
 var LibraryVeskWeb = {
   $VeskWeb: {
     canvas: null,
@@ -40,6 +53,8 @@ var LibraryVeskWeb = {
     canvasChanged: true,
     canvasWidth: 0,
     canvasHeight: 0,
+    measuredRatio: 0,
+    measureNow: null,
     leftAlt: false,
     rightAlt: false,
     screenshotRequests: 0,
@@ -50,9 +65,19 @@ var LibraryVeskWeb = {
     screenRequested: false,
     tones: [],
     tonesKept: 100000,
-    // The resting program's way back, while it rests (vesk_web_rest).
+    // The resting program's way back, while it rests (vesk_web_rest), and its timer.
     wakeUp: null,
     wakeTimer: null,
+    // A task of its own that ends a rest: a message, which the browser does not slow down.
+    wakeChannel: null,
+    wakePosted: false,
+    // The worker that times rests while the page is hidden; false where none can be had.
+    timerWorker: null,
+    workerTimers: {},
+    nextWorkerTimer: 1,
+    inCall: false,
+    ringing: false,
+    typing: null,
     state: {
       program: '',
       keysTaken: 0,
@@ -62,6 +87,7 @@ var LibraryVeskWeb = {
       title: '',
       line: '',
       firstFrameMs: null,
+      inCall: false,
     },
     // Keys that only change others; they type nothing and end no wait.
     modifierKeys: ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock',
@@ -77,7 +103,14 @@ var LibraryVeskWeb = {
       VeskWeb.nativeContext = VeskWeb.native.getContext('2d');
       VeskWeb.scaled = document.createElement('canvas');
       VeskWeb.scaledContext = VeskWeb.scaled.getContext('2d');
+      VeskWeb.wakeChannel = new MessageChannel();
+      VeskWeb.wakeChannel.port1.onmessage = VeskWeb.wakeNow;
+      Module['veskWake'] = function() { VeskWeb.wake(); };
       VeskWeb.watchSize();
+      VeskWeb.setUpKeypad();
+      VeskWeb.setUpTyping();
+      VeskWeb.watchSide();
+      document.addEventListener('visibilitychange', VeskWeb.visibilityChanged);
       window.addEventListener('keydown', VeskWeb.keyDown, true);
       window.addEventListener('keyup', VeskWeb.keyUp, true);
       window.addEventListener('blur', function() {
@@ -132,15 +165,131 @@ var LibraryVeskWeb = {
       var measureNow = function() {
         var box = VeskWeb.stage.getBoundingClientRect();
         var ratio = window.devicePixelRatio || 1;
+        VeskWeb.measuredRatio = ratio;
         measure(box.width * ratio, box.height * ratio);
       };
+      VeskWeb.measureNow = measureNow;
       measureNow();
       // The stage's size times the device pixel ratio (the ratio also changes with the page's
-      // zoom, which the window's resize event reports).
+      // zoom, which the window's resize event reports). The ratio alone may change too (a
+      // window moved to another screen), which no event need report: every look at the
+      // canvas's size checks it (vesk_web_canvas_changed).
       if (typeof ResizeObserver !== 'undefined') {
         new ResizeObserver(measureNow).observe(VeskWeb.stage);
       }
       window.addEventListener('resize', measureNow);
+    },
+
+    // The keypad's buttons type their key texts; the page's `vesk-keys` button shows and hides
+    // it, and a touch screen shows it from the start.
+    setUpKeypad: function() {
+      var keypad = document.getElementById('vesk-keypad');
+      if (!keypad) {
+        return;
+      }
+      var toggle = document.getElementById('vesk-keys');
+      var show = function(shown) {
+        keypad.hidden = !shown;
+        if (toggle) {
+          toggle.setAttribute('aria-pressed', shown ? 'true' : 'false');
+        }
+      };
+      show(!!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches));
+      if (toggle) {
+        toggle.addEventListener('click', function() {
+          toggle.blur();
+          show(keypad.hidden);
+        });
+      }
+      keypad.addEventListener('pointerdown', function(event) {
+        // The focus stays where it was (a phone's keyboard stays up), and nothing is selected.
+        event.preventDefault();
+      });
+      keypad.addEventListener('click', function(event) {
+        var button = event.target.closest('button');
+        if (!button || !keypad.contains(button)) {
+          return;
+        }
+        event.preventDefault();
+        VeskWeb.startAudio();
+        var panel = button.getAttribute('data-panel');
+        if (panel) {
+          keypad.querySelectorAll('[data-letters]').forEach(function(letters) {
+            letters.hidden = letters.getAttribute('data-letters') !== panel;
+          });
+          return;
+        }
+        var key = button.getAttribute('data-key');
+        if (key) {
+          VeskWeb.queueKey(key, VeskWeb.codeOf(key), 0);
+        }
+      });
+    },
+
+    // The place a key text's key has on a US keyboard, as a keyboard event would name it.
+    codeOf: function(key) {
+      if (/^[0-9]$/.test(key)) {
+        return 'Digit' + key;
+      }
+      if (/^[A-Za-z]$/.test(key)) {
+        return 'Key' + key.toUpperCase();
+      }
+      return key;
+    },
+
+    // A tap on the picture brings a phone's own keyboard up: a text field, out of sight, takes
+    // what is typed and hands it on as keys.
+    setUpTyping: function() {
+      var field = document.getElementById('vesk-typing');
+      if (!field) {
+        return;
+      }
+      VeskWeb.typing = field;
+      // One blank stays in the field, so that Backspace has something to take away.
+      var reset = function() {
+        field.value = ' ';
+        field.setSelectionRange(1, 1);
+      };
+      reset();
+      // On the click, the tap's last event: the focus moves on its mouse events before it.
+      VeskWeb.canvas.addEventListener('click', function(event) {
+        var touch = event.pointerType ? event.pointerType === 'touch' || event.pointerType === 'pen' :
+            !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+        if (touch) {
+          field.focus({preventScroll: true});
+          reset();
+        }
+      });
+      field.addEventListener('input', function(event) {
+        var kind = event.inputType || '';
+        if (kind === 'deleteContentBackward') {
+          VeskWeb.queueKey('Backspace', 'Backspace', 0);
+        } else if (kind === 'insertLineBreak' || kind === 'insertParagraph') {
+          VeskWeb.queueKey('Enter', 'Enter', 0);
+        } else {
+          var typed = event.data !== null && event.data !== undefined ?
+              event.data : field.value.replace(/^ /, '');
+          Array.from(typed).forEach(function(character) {
+            VeskWeb.queueKey(character, '', 0);
+          });
+        }
+        reset();
+      });
+    },
+
+    // Whether anything shows beside the picture, for the page's layout.
+    watchSide: function() {
+      var side = document.getElementById('vesk-side');
+      if (!side || typeof MutationObserver === 'undefined') {
+        return;
+      }
+      var update = function() {
+        var shown = Array.from(side.children).some(function(child) { return !child.hidden; });
+        VeskWeb.page.classList.toggle('vesk-side-shown', shown);
+      };
+      new MutationObserver(update).observe(side, {subtree: true, attributes: true,
+                                                  attributeFilter: ['hidden']});
+      update();
     },
 
     isFunctionKey: function(key) { return /^F[0-9]+$/.test(key); },
@@ -154,6 +303,12 @@ var LibraryVeskWeb = {
     },
 
     keyDown: function(event) {
+      // A phone's keyboard types into the text field, telling nothing in its key events: the
+      // field's input hands the text on.
+      if (event.target === VeskWeb.typing &&
+          (event.key === 'Unidentified' || event.key === 'Process' || event.keyCode === 229)) {
+        return;
+      }
       VeskWeb.startAudio();
       if (event.code === 'AltLeft') VeskWeb.leftAlt = true;
       if (event.code === 'AltRight') VeskWeb.rightAlt = true;
@@ -184,17 +339,20 @@ var LibraryVeskWeb = {
       if (event.metaKey || VeskWeb.modifierKeys.indexOf(event.key) >= 0) {
         return;
       }
+      var altGraph = event.getModifierState && event.getModifierState('AltGraph');
+      var leftAlt = VeskWeb.leftAlt || (event.altKey && !VeskWeb.rightAlt);
+      VeskWeb.queueKey(event.key, event.code,
+                       (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (leftAlt ? 4 : 0) |
+                       (VeskWeb.rightAlt ? 8 : 0) | (altGraph ? 16 : 0));
+    },
+
+    // A key of the player's for the program, by its meaning and its place.
+    queueKey: function(key, code, flags) {
       if (VeskWeb.keys.length >= VeskWeb.keysHeld) {
         return;  // the program takes them at its next poll; a flood beyond that is dropped
       }
-      var altGraph = event.getModifierState && event.getModifierState('AltGraph');
-      var leftAlt = VeskWeb.leftAlt || (event.altKey && !VeskWeb.rightAlt);
-      VeskWeb.keys.push({
-        key: event.key,
-        code: event.code,
-        flags: (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (leftAlt ? 4 : 0) |
-               (VeskWeb.rightAlt ? 8 : 0) | (altGraph ? 16 : 0),
-      });
+      VeskWeb.keys.push({key: key, code: code, flags: flags});
+      window.dispatchEvent(new Event('vesk-key'));
       VeskWeb.wake();
     },
 
@@ -243,19 +401,116 @@ var LibraryVeskWeb = {
     },
 
     // Ends the program's rest: at once when its time is up, else (an event) once the event
-    // has been handled.
+    // has been handled, in a task of its own.
     wake: function(timeUp) {
+      if (!VeskWeb.wakeUp) {
+        return;
+      }
+      if (timeUp === true) {
+        VeskWeb.wakeNow();
+        return;
+      }
+      VeskWeb.cancelTimer(VeskWeb.wakeTimer);
+      VeskWeb.wakeTimer = null;
+      if (!VeskWeb.wakePosted) {
+        VeskWeb.wakePosted = true;
+        VeskWeb.wakeChannel.port2.postMessage(0);
+      }
+    },
+
+    wakeNow: function() {
+      VeskWeb.wakePosted = false;
       var wakeUp = VeskWeb.wakeUp;
       if (!wakeUp) {
         return;
       }
       VeskWeb.wakeUp = null;
-      if (timeUp === true) {
-        callUserCallback(wakeUp);
+      VeskWeb.cancelTimer(VeskWeb.wakeTimer);
+      VeskWeb.wakeTimer = null;
+      callUserCallback(wakeUp);
+    },
+
+    // Calls `done` after `milliseconds`: by the page's own timers while it shows, by the worker's
+    // while it is hidden. The handle is for cancelTimer.
+    after: function(milliseconds, done) {
+      if (document.hidden && VeskWeb.timerWorker !== false) {
+        if (!VeskWeb.timerWorker) {
+          try {
+            var source = 'onmessage = function(event) {' +
+                ' setTimeout(function() { postMessage(event.data.id); }, event.data.ms); };';
+            VeskWeb.timerWorker = new Worker(URL.createObjectURL(
+                new Blob([source], {type: 'text/javascript'})));
+            VeskWeb.timerWorker.onmessage = function(event) {
+              var timed = VeskWeb.workerTimers[event.data];
+              delete VeskWeb.workerTimers[event.data];
+              if (timed) timed();
+            };
+          } catch (error) {
+            VeskWeb.timerWorker = false;
+          }
+        }
+        if (VeskWeb.timerWorker) {
+          var id = VeskWeb.nextWorkerTimer++;
+          VeskWeb.workerTimers[id] = done;
+          VeskWeb.timerWorker.postMessage({id: id, ms: milliseconds});
+          return {worker: id};
+        }
+      }
+      return {timeout: setTimeout(done, milliseconds)};
+    },
+
+    cancelTimer: function(timer) {
+      if (!timer) {
         return;
       }
-      clearTimeout(VeskWeb.wakeTimer);
-      setTimeout(function() { callUserCallback(wakeUp); }, 0);
+      if (timer.worker) {
+        delete VeskWeb.workerTimers[timer.worker];
+      } else {
+        clearTimeout(timer.timeout);
+      }
+    },
+
+    // Shown again: the ring's blinking stops. Hidden or shown, a rest under way is timed anew.
+    visibilityChanged: function() {
+      if (!document.hidden && VeskWeb.ringing) {
+        VeskWeb.ringing = false;
+        document.title = VeskWeb.state.title;
+      }
+      VeskWeb.wake();
+    },
+
+    // While a call is up, leaving or reloading the page asks first.
+    askBeforeLeaving: function(event) {
+      event.preventDefault();
+      event.returnValue = '';
+      return '';
+    },
+
+    // A call came to a hidden page: its tab's title blinks "RING - NAME" until it shows again,
+    // and a notification says so where the player allowed it.
+    ring: function() {
+      VeskWeb.ringing = true;
+      var program = VeskWeb.state.program || 'VESKLINK';
+      var ringTitle = 'RING - ' + program;
+      var blink = function() {
+        if (!VeskWeb.ringing) {
+          return;
+        }
+        document.title = document.title === ringTitle ? VeskWeb.state.title : ringTitle;
+        VeskWeb.after(1000, blink);
+      };
+      blink();
+      if (window.Notification && Notification.permission === 'granted') {
+        try {
+          var notice = new Notification(program, {body: 'The game has begun', tag: 'veskaron-call'});
+          notice.onclick = function() {
+            window.focus();
+            notice.close();
+          };
+        } catch (error) {
+          // A browser that notifies only through a service worker: the title still blinks.
+        }
+      }
     },
 
     imageOf: function(rgba, width, height) {
@@ -270,11 +525,18 @@ var LibraryVeskWeb = {
   vesk_web_rest: function(milliseconds) {
     Asyncify.handleSleep(function(wakeUp) {
       VeskWeb.wakeUp = wakeUp;
-      VeskWeb.wakeTimer = setTimeout(function() { VeskWeb.wake(true); }, milliseconds);
+      if (milliseconds <= 0) {
+        VeskWeb.wake();  // only the browser's turn
+        return;
+      }
+      VeskWeb.wakeTimer = VeskWeb.after(milliseconds, function() { VeskWeb.wake(true); });
     });
   },
 
   vesk_web_canvas_changed: function(width, height) {
+    if ((window.devicePixelRatio || 1) !== VeskWeb.measuredRatio) {
+      VeskWeb.measureNow();
+    }
     HEAP32[width >> 2] = VeskWeb.canvasWidth;
     HEAP32[height >> 2] = VeskWeb.canvasHeight;
     var changed = VeskWeb.canvasChanged;
@@ -322,8 +584,22 @@ var LibraryVeskWeb = {
   },
 
   vesk_web_set_title: function(title) {
-    document.title = UTF8ToString(title);
-    VeskWeb.state.title = document.title;
+    VeskWeb.state.title = UTF8ToString(title);
+    if (!VeskWeb.ringing) {
+      document.title = VeskWeb.state.title;
+    }
+  },
+
+  vesk_web_note_call: function(inCall, answered) {
+    VeskWeb.state.inCall = !!inCall;
+    if (inCall) {
+      window.addEventListener('beforeunload', VeskWeb.askBeforeLeaving);
+      if (answered && document.hidden) {
+        VeskWeb.ring();
+      }
+    } else {
+      window.removeEventListener('beforeunload', VeskWeb.askBeforeLeaving);
+    }
   },
 
   vesk_web_set_line: function(text) {
@@ -464,6 +740,10 @@ var LibraryVeskWeb = {
   vesk_web_note_first_frame: function() {
     if (VeskWeb.state.firstFrameMs === null) {
       VeskWeb.state.firstFrameMs = performance.now();
+    }
+    var loading = document.getElementById('vesk-loading');
+    if (loading) {
+      loading.hidden = true;
     }
   },
 };

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/meet/meet_clients.h"
 
@@ -70,6 +72,42 @@ Reply fetch(int port, http::verb method, const std::string& target) {
   const auto& response = parser.get();
   return Reply{response.result_int(), std::string(response[http::field::content_type]),
                std::string(response[http::field::content_length]), response.body()};
+}
+
+// A GET with headers of its own: the status and every header of the answer, and its body.
+struct FullReply {
+  unsigned status = 0;
+  http::fields headers;
+  std::string body;
+
+  std::string header(http::field field) const { return std::string(headers[field]); }
+};
+
+FullReply fetch_with(int port, const std::string& target,
+                     const std::vector<std::pair<http::field, std::string>>& headers,
+                     http::verb method = http::verb::get) {
+  TcpClient client(port);
+  http::request<http::empty_body> request(method, target, 11);
+  request.set(http::field::host, "localhost");
+  for (const auto& [field, value] : headers) {
+    request.set(field, value);
+  }
+  boost::system::error_code error;
+  http::write(client.socket(), request, error);
+  boost::beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  parser.skip(method == http::verb::head);
+  http::read(client.socket(), buffer, parser, error);
+  if (error) {
+    return FullReply{};
+  }
+  FullReply reply;
+  reply.status = parser.get().result_int();
+  for (const auto& field : parser.get()) {
+    reply.headers.insert(field.name_string(), field.value());
+  }
+  reply.body = parser.get().body();
+  return reply;
 }
 
 // A web folder with a page, the files of a web build, a folder with its own page, links that
@@ -221,6 +259,130 @@ TEST(MeetingWeb, AForwardingHeaderFromAnUntrustedClientIsIgnored) {
   first.send_text("ANSWER");
   EXPECT_FALSE(number_in(first.read_text()).empty());
   EXPECT_TRUE(service.wait_for_log("registered from 127.0.0.1 (websocket)"));
+}
+
+// --- Served well: the gzipped siblings, the validators and the cache policy. ---
+
+// Sets a file's modification time, so that a sibling is older or newer than it.
+void set_modified(const fs::path& path, fs::file_time_type when) {
+  fs::last_write_time(path, when);
+}
+
+class MeetingWebSiblings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    web.write("page.js", "plain script\n");
+    web.write("page.js.gz", "gzipped script");  // its bytes only need to differ
+    web.write("stale.js", "new script\n");
+    web.write("stale.js.gz", "old gzipped script");
+    web.write("alone.js", "no sibling\n");
+    const auto now = fs::file_time_type::clock::now();
+    set_modified(web.path() / "page.js", now - std::chrono::hours(2));
+    set_modified(web.path() / "page.js.gz", now - std::chrono::hours(1));
+    set_modified(web.path() / "stale.js", now - std::chrono::hours(1));
+    set_modified(web.path() / "stale.js.gz", now - std::chrono::hours(2));
+    ServiceOptions options;
+    options.web_folder = web.path().string();
+    service = std::make_unique<ServiceUnderTest>(options);
+    ASSERT_TRUE(service->started()) << service->error();
+  }
+
+  TemporaryFolder web;
+  std::unique_ptr<ServiceUnderTest> service;
+};
+
+TEST_F(MeetingWebSiblings, AClientTakingGzipGetsTheSiblingAndEveryClientIsToldItVaries) {
+  const struct {
+    const char* what;
+    std::string target;
+    std::string accept_encoding;
+    std::string body;
+    std::string content_encoding;
+    std::string vary;
+  } cases[] = {
+      {"gzip taken", "/page.js", "gzip, deflate, br", "gzipped script", "gzip", "Accept-Encoding"},
+      {"gzip refused", "/page.js", "gzip;q=0, br", "plain script\n", "", "Accept-Encoding"},
+      {"no encoding named", "/page.js", "", "plain script\n", "", "Accept-Encoding"},
+      {"a stale sibling", "/stale.js", "gzip", "new script\n", "", ""},
+      {"no sibling", "/alone.js", "gzip", "no sibling\n", "", ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::vector<std::pair<http::field, std::string>> headers;
+    if (!test.accept_encoding.empty()) {
+      headers.emplace_back(http::field::accept_encoding, test.accept_encoding);
+    }
+    const FullReply reply = fetch_with(service->port(), test.target, headers);
+    EXPECT_EQ(reply.status, 200u);
+    EXPECT_EQ(reply.body, test.body);
+    EXPECT_EQ(reply.header(http::field::content_type), "text/javascript; charset=utf-8");
+    EXPECT_EQ(reply.header(http::field::content_encoding), test.content_encoding);
+    EXPECT_EQ(reply.header(http::field::vary), test.vary);
+    EXPECT_EQ(reply.header(http::field::content_length), std::to_string(test.body.size()));
+  }
+}
+
+TEST_F(MeetingWebSiblings, ARepeatedRequestWithTheTagOrTheDateGetsNotModified) {
+  for (const std::string accept_encoding : {"gzip", "identity"}) {
+    SCOPED_TRACE(accept_encoding);
+    const FullReply first =
+        fetch_with(service->port(), "/page.js", {{http::field::accept_encoding, accept_encoding}});
+    const std::string tag = first.header(http::field::etag);
+    const std::string date = first.header(http::field::last_modified);
+    ASSERT_EQ(first.status, 200u);
+    EXPECT_EQ(first.header(http::field::cache_control), "no-cache");
+    EXPECT_FALSE(first.header(http::field::date).empty());
+    // A strong tag: quoted, with no weakness mark.
+    ASSERT_GE(tag.size(), 3u);
+    EXPECT_EQ(tag.front(), '"');
+    EXPECT_EQ(tag.back(), '"');
+
+    const FullReply by_tag = fetch_with(
+        service->port(), "/page.js",
+        {{http::field::accept_encoding, accept_encoding}, {http::field::if_none_match, tag}});
+    EXPECT_EQ(by_tag.status, 304u);
+    EXPECT_EQ(by_tag.body, "");
+    EXPECT_EQ(by_tag.header(http::field::etag), tag);
+    EXPECT_EQ(by_tag.header(http::field::cache_control), "no-cache");
+    EXPECT_EQ(by_tag.header(http::field::vary), "Accept-Encoding");
+
+    const FullReply by_date = fetch_with(
+        service->port(), "/page.js",
+        {{http::field::accept_encoding, accept_encoding}, {http::field::if_modified_since, date}});
+    EXPECT_EQ(by_date.status, 304u);
+    const FullReply head = fetch_with(
+        service->port(), "/page.js",
+        {{http::field::accept_encoding, accept_encoding}, {http::field::if_none_match, tag}},
+        http::verb::head);
+    EXPECT_EQ(head.status, 304u);
+  }
+  // The two representations have tags of their own: the plain file's tag does not stand for
+  // the gzipped bytes.
+  const std::string plain_tag =
+      fetch_with(service->port(), "/page.js", {}).header(http::field::etag);
+  const FullReply gzipped =
+      fetch_with(service->port(), "/page.js",
+                 {{http::field::accept_encoding, "gzip"}, {http::field::if_none_match, plain_tag}});
+  EXPECT_EQ(gzipped.status, 200u);
+  EXPECT_EQ(gzipped.body, "gzipped script");
+}
+
+TEST_F(MeetingWebSiblings, AChangedFileIsSentAgain) {
+  const FullReply first = fetch_with(service->port(), "/alone.js", {});
+  const std::string tag = first.header(http::field::etag);
+  // When the file is replaced (a new build), the old tag and an earlier date no longer hold.
+  web.write("alone.js", "a new build\n");
+  // (Dates go by whole seconds: the new build is dated a few seconds on.)
+  set_modified(web.path() / "alone.js", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  const FullReply by_tag =
+      fetch_with(service->port(), "/alone.js", {{http::field::if_none_match, tag}});
+  EXPECT_EQ(by_tag.status, 200u);
+  EXPECT_EQ(by_tag.body, "a new build\n");
+  EXPECT_NE(by_tag.header(http::field::etag), tag);
+  const FullReply by_date =
+      fetch_with(service->port(), "/alone.js",
+                 {{http::field::if_modified_since, first.header(http::field::last_modified)}});
+  EXPECT_EQ(by_date.status, 200u);
 }
 
 }  // namespace

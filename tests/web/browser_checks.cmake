@@ -32,3 +32,5 @@ endfunction()
 
 vesk_browser_checks(browser_test ${VESK_WEB_SITE} $<TARGET_FILE:render_web_references>)
 vesk_browser_checks(meeting_test ${VESK_WEB_SITE} ${CMAKE_BINARY_DIR}/bin ${VESK_WEB_BIN})
+vesk_browser_checks(touch_test ${VESK_WEB_SITE} $<TARGET_FILE:render_web_references>)
+vesk_browser_checks(joining_test ${VESK_WEB_SITE} ${CMAKE_BINARY_DIR}/bin)

@@ -16,6 +16,7 @@ CTest test of that name (tests/web/browser_checks.cmake).
 import io
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -71,6 +72,37 @@ def target_rectangle(width, height):
         target = ((height * 4 + 1) // 3, height)
     return (width - target[0]) // 2, (height - target[1]) // 2, target[0], target[1]
 
+
+def picture_on_screen(browser, expected, scale):
+    """The page's screenshot, where the picture lies in it (the canvas's corner and the 4:3
+    target inside it, in device pixels) and the scaled pixels that differ from `expected`
+    there, each read at its middle."""
+    box = browser.evaluate(
+        "(r => [r.left, r.top, r.width, r.height])"
+        "(document.getElementById('vesk-screen').getBoundingClientRect())"
+    )
+    shot = rgb_image(browser.screenshot_png())
+    left, top = round(box[0] * scale), round(box[1] * scale)
+    x0, y0, target_width, target_height = target_rectangle(
+        round(box[2] * scale), round(box[3] * scale)
+    )
+    wrong = []
+    for y in range(200):
+        for x in range(320):
+            sx = left + x0 + int((x + 0.5) * target_width / 320)
+            sy = top + y0 + int((y + 0.5) * target_height / 200)
+            seen = shot.getpixel((sx, sy))
+            colour = expected.getpixel((x, y))
+            if seen != colour or colour not in PALETTE:
+                wrong.append((x, y, seen, colour))
+    return shot, (left, top, x0, y0, target_width, target_height), wrong
+
+
+CANVAS_IN_DEVICE_PIXELS = (
+    "(c => c.width === Math.round(c.getBoundingClientRect().width * devicePixelRatio)"
+    " && c.height === Math.round(c.getBoundingClientRect().height * devicePixelRatio))"
+    "(document.getElementById('vesk-screen'))"
+)
 
 SKIP = 77
 
@@ -133,14 +165,18 @@ class Checks:
 class Page:
     """One browser on the page, with the steps the checks share."""
 
-    def __init__(self, server, width=1000, height=800, scale=1.0):
+    def __init__(self, server, width=1000, height=800, scale=1.0, phone=False, path="index.html",
+                 at_prompt=True):
         self.browser = devtools.Browser(width, height, scale)
-        self.browser.navigate(server.url("index.html"))
+        if phone:
+            self.browser.emulate_phone(width, height, scale)
+        self.browser.navigate(server.url(path))
         self.browser.wait_for(
             "window.veskaronTest && veskaronTest.state().firstFrameMs !== null",
             what="the first frame",
         )
-        self.wait_at_prompt(0)
+        if at_prompt:
+            self.wait_at_prompt(0)
 
     def state(self):
         return self.browser.evaluate("veskaronTest.state()")
@@ -190,31 +226,11 @@ def check_canvas_shows_palette_colours(server, references):
         for width, height, scale in [(1000, 800, 1.0), (700, 900, 1.0), (640, 520, 2.0),
                                      (900, 500, 1.5)]:
             page.browser.set_size(width, height, scale)
-            page.browser.wait_for(
-                "(c => c.width === Math.round(c.getBoundingClientRect().width * devicePixelRatio)"
-                " && c.height === Math.round(c.getBoundingClientRect().height * devicePixelRatio))"
-                "(document.getElementById('vesk-screen'))",
-                what=f"the canvas at {width}x{height}@{scale}",
-            )
+            page.browser.wait_for(CANVAS_IN_DEVICE_PIXELS,
+                                  what=f"the canvas at {width}x{height}@{scale}")
             time.sleep(0.1)
-            box = page.browser.evaluate(
-                "(r => [r.left, r.top, r.width, r.height])"
-                "(document.getElementById('vesk-screen').getBoundingClientRect())"
-            )
-            shot = rgb_image(page.browser.screenshot_png())
-            left, top = round(box[0] * scale), round(box[1] * scale)
-            x0, y0, target_width, target_height = target_rectangle(
-                round(box[2] * scale), round(box[3] * scale)
-            )
-            wrong = []
-            for y in range(200):
-                for x in range(320):
-                    sx = left + x0 + int((x + 0.5) * target_width / 320)
-                    sy = top + y0 + int((y + 0.5) * target_height / 200)
-                    seen = shot.getpixel((sx, sy))
-                    colour = expected.getpixel((x, y))
-                    if seen != colour or colour not in PALETTE:
-                        wrong.append((x, y, seen, colour))
+            shot, (left, top, x0, y0, target_width, target_height), wrong = picture_on_screen(
+                page.browser, expected, scale)
             assert not wrong, (
                 f"{width}x{height}@{scale}: {len(wrong)} scaled pixels wrong, first {wrong[0]}"
             )
@@ -296,6 +312,12 @@ KEY_CASES = [
     ("Alt+Q, a menu key", "q", "KeyQ", None, 81, 1, [0, 16], False),
     ("Ctrl+F2", "F2", "F2", None, 113, 2, [0, 95], False),
     ("Ctrl+A, the browser's to keep", "a", "KeyA", None, 65, 2, [1], True),
+    # AZERTY's number row gives its digits by place; with Shift, what it types. (Not 1 or 2,
+    # which the title takes for its menu.)
+    ("AZERTY's 3 key", '"', "Digit3", '"', 51, 0, [51], False),
+    ("AZERTY's 7 key, an accent of its own", "\u00e8", "Digit7", "\u00e8", 55, 0, [55], False),
+    ("AZERTY's 5 key with Shift", "5", "Digit5", "5", 53, 8, [53], False),
+    ("AZERTY's A, where a US keyboard has Q", "a", "KeyQ", "a", 65, 0, [97], False),
 ]
 
 
@@ -408,6 +430,77 @@ def check_link_ports(server, references):
         page.close()
 
 
+def check_canvas_follows_the_device_pixel_ratio(server, references):
+    """The device pixel ratio changing alone (a window moved to another screen): the canvas's
+    backing store follows it, and the picture stays sharp at every scaled pixel."""
+    expected = Image.open(f"{references}/title.png").convert("RGB")
+    page = Page(server, 900, 500, 1.0)
+    try:
+        for scale in (2.0, 1.25, 3.0):
+            page.browser.set_size(900, 500, scale)
+            page.browser.wait_for(CANVAS_IN_DEVICE_PIXELS, what=f"the canvas at ratio {scale}")
+            width = page.browser.evaluate("document.getElementById('vesk-screen').width")
+            assert width == round(900 * scale), (scale, width)
+            time.sleep(0.1)
+            _, _, wrong = picture_on_screen(page.browser, expected, scale)
+            assert not wrong, f"ratio {scale}: {len(wrong)} scaled pixels wrong, first {wrong[0]}"
+    finally:
+        page.close()
+
+
+def copy_of_site(site, folder, change):
+    """The site copied into `folder`, then `change(folder)` done to it."""
+    shutil.copytree(site, folder, dirs_exist_ok=True)
+    change(folder)
+    return folder
+
+
+def check_loading_figure_and_failures(server, references):
+    """Until the first frame the page says "Loading…" with how much of the module has come;
+    then that goes. A module that cannot be fetched or compiled, or a script that is missing,
+    leaves the reason where the picture would be, never a black page."""
+    page = devtools.Browser(1000, 800)
+    try:
+        page.call("Network.enable")
+        # A slow line, so that the figure is seen on its way (about 2 s for the module).
+        page.call("Network.emulateNetworkConditions", offline=False, latency=50,
+                  downloadThroughput=300_000, uploadThroughput=300_000)
+        page.navigate(server.url("index.html"))
+        figure = page.wait_for(
+            "(t => /^Loading\u2026 ([1-9]|[1-9][0-9]) %$/.test(t) && t)"
+            "(document.getElementById('vesk-loading').textContent)",
+            what="a loading figure between 1 and 99 %")
+        page.wait_for("window.veskaronTest && veskaronTest.state().firstFrameMs !== null",
+                      what="the first frame")
+        assert page.evaluate("document.getElementById('vesk-loading').hidden"), figure
+    finally:
+        page.close()
+    with tempfile.TemporaryDirectory(prefix="vesk-broken-site-") as folder:
+        cases = [
+            ("no module", "missing", lambda f: os.remove(os.path.join(f, "veskaron.wasm")),
+             "veskaron.wasm: 404"),
+            ("a module that is none", "broken",
+             lambda f: open(os.path.join(f, "veskaron.wasm"), "wb").write(b"\0asm not a module"),
+             "veskaron.wasm could not be compiled"),
+            ("no script", "scriptless", lambda f: os.remove(os.path.join(f, "veskaron.js")),
+             "veskaron.js could not be fetched"),
+        ]
+        for what, name, change, reason in cases:
+            copy_of_site(server.folder, os.path.join(folder, name), change)
+        broken = devtools.StaticServer(folder)
+        for what, name, change, reason in cases:
+            page = devtools.Browser(1000, 800)
+            try:
+                page.navigate(broken.url(f"{name}/index.html"))
+                text = page.wait_for(
+                    "(e => e.className === 'vesk-failed' && !e.hidden && e.textContent)"
+                    "(document.getElementById('vesk-loading'))", what=f"the reason for {what}")
+                assert text.startswith("The game could not start: ") and reason in text, text
+            finally:
+                page.close()
+        broken.close()
+
+
 # One line a check: its name (the CTest test's) and its function.
 CHECKS = [
     ("Web.TitleEqualsTheDesktopsAndF12OffersIt", check_title_equals_desktop),
@@ -416,6 +509,8 @@ CHECKS = [
     ("Web.KeysGiveTheDesktopsKeyTexts", check_keys_at_the_title),
     ("Web.FullscreenButtonAndAClickStartingTheSound", check_fullscreen_button_and_click),
     ("Web.LinkHasNoComTwo", check_link_ports),
+    ("Web.CanvasFollowsTheDevicePixelRatio", check_canvas_follows_the_device_pixel_ratio),
+    ("Web.LoadingShowsItsFigureThenGoesOrSaysWhyItFailed", check_loading_figure_and_failures),
 ]
 
 

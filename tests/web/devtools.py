@@ -49,6 +49,7 @@ class StaticServer:
     """Serves `folder` on 127.0.0.1 at a free port, with the types a page needs."""
 
     def __init__(self, folder):
+        self.folder = folder
         handler = functools.partial(_QuietHandler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.port = self.server.server_address[1]
@@ -163,6 +164,27 @@ class Browser:
             if "method" in reply:
                 self.events.append(reply)
 
+    def send(self, method, **params):
+        """A command whose answer is not awaited (one that waits on a dialog, say)."""
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params,
+                                     "sessionId": self.session}))
+
+    def wait_for_event(self, method, timeout_s=None):
+        """The next event `method` that comes (one already here first), read straight off the
+        socket: it works while the page cannot answer, held by a dialog."""
+        deadline = time.monotonic() + (timeout_s or self.timeout_s)
+        while True:
+            found = self.take_events(method)
+            if found:
+                self.events = found[1:] + self.events
+                return found[0]
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"no {method} came")
+            reply = json.loads(self.socket.recv())
+            if "method" in reply:
+                self.events.append(reply)
+
     def take_events(self, method):
         found = [event for event in self.events if event["method"] == method]
         self.events = [event for event in self.events if event["method"] != method]
@@ -176,6 +198,23 @@ class Browser:
             deviceScaleFactor=scale,
             mobile=False,
         )
+
+    def emulate_phone(self, width, height, scale=3.0):
+        """A touch screen of width x height CSS pixels, as a phone's browser has it."""
+        self.call(
+            "Emulation.setDeviceMetricsOverride",
+            width=width,
+            height=height,
+            deviceScaleFactor=scale,
+            mobile=True,
+        )
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def tap(self, x, y):
+        """A finger's tap at (x, y) in CSS pixels."""
+        point = {"x": x, "y": y, "radiusX": 2, "radiusY": 2, "force": 1, "id": 1}
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[point])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def navigate(self, url):
         self.call("Page.navigate", url=url)
