@@ -52,6 +52,11 @@ set_target_properties(veskaron_page PROPERTIES OUTPUT_NAME veskaron SUFFIX ".js"
   LINK_DEPENDS
   "${VESK_WEB_LIBRARY};${VESK_WEB_SOCKET_LIBRARY};${VESK_WEB_PAGE_LIBRARY};${CMAKE_SOURCE_DIR}/data/VESKARON.DAT")
 target_link_options(veskaron_page PRIVATE ${VESK_WEB_LINK_OPTIONS})
+# The link writes the module beside its script; named here, a fresh build knows where it
+# comes from (Ninja refuses a dependency that no rule makes).
+add_custom_command(TARGET veskaron_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E true
+  BYPRODUCTS ${CMAKE_BINARY_DIR}/bin/veskaron.wasm)
 
 # The page's own files beside the module: its HTML (its style sheet inside it: a separate one
 # would hold the module's script back until it arrived), told the module's size so that its
